@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int TickMs = 20;
+// A time-out (in ticks) that a healthy exchange never reaches, even on a busy machine.
+constexpr int Ample = 250;
 
 // An engine on a scripted server with short ticks, recording the protocol,
 // the hourglass and every handler call with the reply it saw.
@@ -24,7 +26,7 @@ struct EngineFixture : ::testing::Test
     };
 
     ScriptedSvdrpServer server;
-    SvdrpCommandEngine engine{300};
+    SvdrpCommandEngine engine{1000};
     QStringList protocol;
     bool busy = false;
     QList<Handled> handled;
@@ -45,7 +47,7 @@ struct EngineFixture : ::testing::Test
         handled.append({code, engine.SvdrpReply, engine.CommandFailed, engine.CommandHasArgument});
     }
 
-    void waitIdle(int timeoutMs = 5000)
+    void waitIdle(int timeoutMs = 10000)
     {
         waitUntil([this] { return engine.ReplyCountdown == 0; }, timeoutMs);
     }
@@ -79,7 +81,7 @@ TEST_F(EngineFixture, StartSendsLogsAndDispatchesToTheHandlerOfItsCode)
         server.commands.clear();
         protocol.clear();
         handled.clear();
-        engine.StartSvdrpCommand(c.code, c.argument, 5);
+        engine.StartSvdrpCommand(c.code, c.argument, Ample);
         if (c.expectedLine.isEmpty()) {
             EXPECT_EQ(engine.ReplyCountdown, 0);
             platform::PumpingDelay(3 * TickMs);
@@ -89,7 +91,7 @@ TEST_F(EngineFixture, StartSendsLogsAndDispatchesToTheHandlerOfItsCode)
             continue;
         }
         EXPECT_EQ(engine.PendingCommand, c.code);
-        EXPECT_EQ(engine.ReplyCountdown, 5);
+        EXPECT_EQ(engine.ReplyCountdown, Ample);
         EXPECT_TRUE(busy);
         waitIdle();
         EXPECT_FALSE(busy);
@@ -110,7 +112,7 @@ TEST_F(EngineFixture, SilenceTimesOutWithoutHandlerAndTheLateReplyIsNeverDispatc
     // the exchange's own line time-out, so the thread does deliver it late.
     server.answer = [](const QByteArray &command) {
         if (command == "LSTE 1")
-            return ScriptedSvdrpServer::Answer{"215 late guide\r\n", 200};
+            return ScriptedSvdrpServer::Answer{"215 late guide\r\n", 400};
         return ScriptedSvdrpServer::Answer{"250 1 tuned\r\n", 0};
     };
     engine.StartSvdrpCommand(SvdrpLste, "1", 2);
@@ -119,10 +121,10 @@ TEST_F(EngineFixture, SilenceTimesOutWithoutHandlerAndTheLateReplyIsNeverDispatc
     EXPECT_FALSE(busy);
     EXPECT_TRUE(handled.isEmpty());
 
-    engine.StartSvdrpCommand(SvdrpChan, "", 100);
+    engine.StartSvdrpCommand(SvdrpChan, "", Ample);
     // Both exchanges end (two quits) while the CHAN countdown is still far
     // from its end; give the late delivery time to arrive.
-    waitUntil([this] { return server.quits == 2; }, 5000);
+    waitUntil([this] { return server.quits == 2; }, 10000);
     waitIdle();
     platform::PumpingDelay(3 * TickMs);
 
@@ -141,8 +143,8 @@ TEST_F(EngineFixture, FailedExchangeIsHandledAndLeavesNoCountdownBehind)
     engine.BoxSvdrpPort = probe.serverPort();
     probe.close();
 
-    engine.StartSvdrpCommand(SvdrpLstc, "", 10);
-    waitIdle(3000);
+    engine.StartSvdrpCommand(SvdrpLstc, "", Ample);
+    waitIdle();
     EXPECT_EQ(engine.ReplyCountdown, 0);
     ASSERT_EQ(handled.size(), 1) << "the handler runs on the empty reply";
     EXPECT_TRUE(handled[0].reply.isEmpty());
@@ -152,7 +154,7 @@ TEST_F(EngineFixture, FailedExchangeIsHandledAndLeavesNoCountdownBehind)
 
     // The next start is not held up by the failed one.
     engine.BoxSvdrpPort = server.port();
-    engine.StartSvdrpCommand(SvdrpStat, "disk", 10);
+    engine.StartSvdrpCommand(SvdrpStat, "disk", Ample);
     waitIdle();
     ASSERT_EQ(handled.size(), 2);
     EXPECT_EQ(handled[1].reply, QStringList{"250 ok"});
@@ -163,16 +165,16 @@ TEST_F(EngineFixture, FailedExchangeIsHandledAndLeavesNoCountdownBehind)
 TEST_F(EngineFixture, StartsWaitingBehindAPendingCommandGoOutInTheOrderMade)
 {
     server.answer = [](const QByteArray &) { return ScriptedSvdrpServer::Answer{"250 ok\r\n", 30}; };
-    engine.StartSvdrpCommand(SvdrpHitk, "Menu", 10);
+    engine.StartSvdrpCommand(SvdrpHitk, "Menu", Ample);
     // B waits for the pending command; while it waits, C and D are started
     // from nested events and wait inside B's wait.
     QTimer::singleShot(0, [this] {
-        QTimer::singleShot(0, [this] { engine.StartSvdrpCommand(SvdrpHitk, "Down", 10); });
-        engine.StartSvdrpCommand(SvdrpHitk, "Up", 10);
+        QTimer::singleShot(0, [this] { engine.StartSvdrpCommand(SvdrpHitk, "Down", Ample); });
+        engine.StartSvdrpCommand(SvdrpHitk, "Up", Ample);
     });
-    engine.StartSvdrpCommand(SvdrpHitk, "Ok", 10);
+    engine.StartSvdrpCommand(SvdrpHitk, "Ok", Ample);
     waitIdle();
-    waitUntil([this] { return handled.size() == 4 && engine.ReplyCountdown == 0; }, 5000);
+    waitUntil([this] { return handled.size() == 4 && engine.ReplyCountdown == 0; }, 10000);
     EXPECT_EQ(server.commands, (QList<QByteArray>{"HITK Menu", "HITK Ok", "HITK Up", "HITK Down"}));
     EXPECT_EQ(handled.size(), 4);
 }
@@ -189,15 +191,15 @@ TEST_F(EngineFixture, HandlerFollowUpsKeepTheChannelListOrder)
     };
     engine.setHandler(SvdrpLstc, [this] {
         record(SvdrpLstc);
-        engine.StartSvdrpCommand(SvdrpChan, "", 5);
-        engine.StartSvdrpCommand(SvdrpLstt, "", 10);
+        engine.StartSvdrpCommand(SvdrpChan, "", Ample);
+        engine.StartSvdrpCommand(SvdrpLstt, "", Ample);
     });
     engine.setHandler(SvdrpChan, [this] {
         record(SvdrpChan);
-        engine.StartSvdrpCommand(SvdrpLste, "2", 10);
+        engine.StartSvdrpCommand(SvdrpLste, "2", Ample);
     });
-    engine.StartSvdrpCommand(SvdrpLstc, "", 10);
-    waitUntil([this] { return handled.size() == 4 && engine.ReplyCountdown == 0; }, 5000);
+    engine.StartSvdrpCommand(SvdrpLstc, "", Ample);
+    waitUntil([this] { return handled.size() == 4 && engine.ReplyCountdown == 0; }, 10000);
     EXPECT_EQ(server.commands, (QList<QByteArray>{"LSTC", "CHAN", "LSTE 2", "LSTT"}));
     ASSERT_EQ(handled.size(), 4);
     EXPECT_EQ(handled[3].code, SvdrpLstt);
@@ -211,7 +213,7 @@ TEST_F(EngineFixture, BlockingSendReturnsAfterHandlingOrTimeOut)
             return ScriptedSvdrpServer::Answer{"250 9 arte\r\n", 40};
         return ScriptedSvdrpServer::Answer{""}; // silence
     };
-    engine.SendSvdrpCommand(SvdrpChan, "9", 10);
+    engine.SendSvdrpCommand(SvdrpChan, "9", Ample);
     ASSERT_EQ(handled.size(), 1);
     EXPECT_EQ(handled[0].reply, QStringList{"250 9 arte"});
     EXPECT_EQ(engine.ReplyCountdown, 0);

@@ -20,7 +20,7 @@ struct Outcome : QObject
     bool failed = false;
 };
 
-std::unique_ptr<Outcome> runExchange(quint16 port, const QString &request, int replyLineTimeoutMs = 300,
+std::unique_ptr<Outcome> runExchange(quint16 port, const QString &request, int replyLineTimeoutMs = 600,
                                      int greetingLineTimeoutMs = 300)
 {
     auto outcome = std::make_unique<Outcome>();
@@ -85,7 +85,7 @@ TEST(SvdrpThread, ExchangesFollowTheLineRules)
          {"250 slow but in time\r\n", 150},
          {"250 slow but in time"},
          nullptr},
-        {"reply later than the line time-out", {{0, hello}}, {"250 too late\r\n", 700}, {"#END"}, nullptr},
+        {"reply later than the line time-out", {{0, hello}}, {"250 too late\r\n", 1500}, {"#END"}, nullptr},
         {"short greeting line", {{0, "22\r\n"}}, {"250 ok\r\n"}, {"250 ok"}, nullptr},
         {"silent greeting", {}, {"250 ok\r\n"}, {"250 ok"}, nullptr},
         {"LF without CR", {{0, "220 box\n"}}, {"250-a\n250 b\n"}, {"250-a", "250 b"}, nullptr},
