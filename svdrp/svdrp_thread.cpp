@@ -26,7 +26,7 @@ ExchangeError socketError(const QTcpSocket &socket)
 // Reads one line ending in LF (a CR before it is dropped). A line that does
 // not complete within `timeoutMs` gives an empty line, as a silent receiver
 // must not count as an error; a closed or broken connection throws.
-QString readLine(QTcpSocket &socket, int timeoutMs)
+QString readLine(QTcpSocket &socket, int timeoutMs, bool utf8)
 {
     QElapsedTimer clock;
     clock.start();
@@ -47,7 +47,23 @@ QString readLine(QTcpSocket &socket, int timeoutMs)
     line.chop(1); // LF
     if (line.endsWith('\r'))
         line.chop(1);
-    return DecodeBoxText(line);
+    return utf8 ? DecodeBoxText(line) : QString::fromLatin1(line);
+}
+
+// VDR names its character set at the end of the greeting ("...; UTF-8").
+// Anything but UTF-8 is a single-byte set, read and written as Latin-1; a
+// greeting that names none is taken as UTF-8.
+bool greetingSaysUtf8(const QStringList &greeting)
+{
+    if (greeting.isEmpty())
+        return true;
+    const QString &last = greeting.last();
+    const qsizetype at = last.lastIndexOf(QLatin1String("; "));
+    if (at < 0)
+        return true;
+    const QString charset = last.mid(at + 2).trimmed();
+    return charset.isEmpty() || charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
 void writeLine(QTcpSocket &socket, const QByteArray &line)
@@ -138,7 +154,7 @@ void TVdrSvdrpThread::run()
 
         // Greeting: 220-... lines up to the one without '-'; dropped.
         for (;;) {
-            QString line = readLine(socket, GreetingLineTimeout);
+            QString line = readLine(socket, GreetingLineTimeout, true);
             if (line.size() < 4) {
                 replyLines.append(QStringLiteral("#HEADER"));
                 break;
@@ -147,14 +163,27 @@ void TVdrSvdrpThread::run()
             if (line.at(3) != QLatin1Char('-'))
                 break;
         }
+        const bool utf8 = greetingSaysUtf8(replyLines);
         replyLines.clear();
 
-        writeLine(socket, RequestText.toUtf8());
+        QByteArray request;
+        if (utf8) {
+            request = RequestText.toUtf8();
+        } else {
+            // Text the receiver's character set cannot hold is refused, not altered.
+            for (QChar c : RequestText) {
+                if (c.unicode() > 0xFF)
+                    throw ExchangeError{QStringLiteral("InvalidRequestError"),
+                                        QStringLiteral("the receiver's character set cannot hold ") + c};
+            }
+            request = RequestText.toLatin1();
+        }
+        writeLine(socket, request);
 
         // Reply: lines up to the one whose 4th character is not '-'; a short
         // line (or the empty line of a time-out) ends it with "#END".
         for (;;) {
-            QString line = readLine(socket, ReplyLineTimeout);
+            QString line = readLine(socket, ReplyLineTimeout, utf8);
             if (line.size() < 5) {
                 replyLines.append(QStringLiteral("#END"));
                 break;

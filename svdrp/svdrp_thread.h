@@ -3,6 +3,11 @@
 // command line, collect the reply, say "quit", disconnect, and hand the reply
 // to the GUI thread. Every command runs on a fresh instance, which deletes
 // itself once it has finished.
+//
+// Text follows the character set that the greeting names: UTF-8 (VDR's
+// usual "...; UTF-8") is decoded without loss, any other set is read and
+// written as Latin-1. A request the set cannot hold, or one with a line
+// break, fails without being sent.
 #include <QPointer>
 #include <QString>
 #include <QStringList>

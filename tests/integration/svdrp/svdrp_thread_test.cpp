@@ -157,6 +157,46 @@ TEST(SvdrpThread, FailuresAreDeliveredWithBothFlags)
     }
 }
 
+TEST(SvdrpThread, CharacterSetFollowsTheGreeting)
+{
+    const QString title = QStringLiteral("NEWT 1:1:2026-12-24:2015:2145:50:99:Gr\u00FC\u00DFe:");
+    struct Case
+    {
+        const char *name;
+        QByteArray greeting;
+        QByteArray expectedCommand;
+        QString expectedEcho;
+    };
+    const QList<Case> cases = {
+        {"UTF-8", "220 box SVDRP VideoDiskRecorder 2.6.0; Sun Dec 13 20:00:00 2026; UTF-8\r\n",
+         "NEWT 1:1:2026-12-24:2015:2145:50:99:Gr\xC3\xBC\xC3\x9F" "e:", "250 " + title.mid(5) + QStringLiteral(" \u00FC")},
+        {"single-byte set", "220 box SVDRP VideoDiskRecorder 1.6.0; Sun Dec 13 20:00:00 2026; ISO-8859-15\r\n",
+         "NEWT 1:1:2026-12-24:2015:2145:50:99:Gr\xFC\xDF" "e:", "250 " + title.mid(5) + QStringLiteral(" \u00C3\u00BC")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSvdrpServer server;
+        server.greeting = {{0, c.greeting}};
+        server.answer = [](const QByteArray &command) {
+            // the command's bytes echoed, then a UTF-8 "ü"
+            return ScriptedSvdrpServer::Answer{"250 " + command.mid(5) + " \xC3\xBC\r\n"};
+        };
+        auto outcome = runExchange(server.port(), title);
+        EXPECT_FALSE(outcome->failed);
+        EXPECT_EQ(server.commands, QList<QByteArray>{c.expectedCommand});
+        EXPECT_EQ(outcome->reply, QStringList{c.expectedEcho});
+    }
+
+    // A character the single-byte set cannot hold is refused, not replaced.
+    ScriptedSvdrpServer server;
+    server.greeting = {{0, "220 box SVDRP VideoDiskRecorder 1.6.0; Sun Dec 13 20:00:00 2026; ISO-8859-1\r\n"}};
+    auto outcome = runExchange(server.port(), QStringLiteral("NEWT 1:1:2026-12-24:2015:2145:50:99:5 \u20AC:"));
+    EXPECT_TRUE(outcome->failed);
+    ASSERT_EQ(outcome->errors.size(), 1);
+    EXPECT_TRUE(outcome->errors[0].startsWith("ERROR SVDRP: InvalidRequestError "));
+    EXPECT_TRUE(server.commands.isEmpty());
+}
+
 TEST(SvdrpThread, HundredThousandLinesArriveWhole)
 {
     constexpr int Lines = 100000;
