@@ -559,7 +559,12 @@ void TSetEditFrm::LoadBouquet()
     BFilter2->addItem(QStringLiteral("All Providers"));
     BFilter3->setCurrentIndex(0);
 
-    document_.LoadFile(ShownListPath());
+    // Without any list in the set nothing is shown (not the lines of the set
+    // shown before, which a save would have written under no name).
+    if (Auswahl2->currentIndex() < 0)
+        document_.SetLines({});
+    else
+        document_.LoadFile(ShownListPath());
 
     QList<QTreeWidgetItem *> groupRows;
     int position = 0;
@@ -917,7 +922,7 @@ bool TSetEditFrm::writeList(const QString &path)
 void TSetEditFrm::SaveChannelsClick()
 {
     // A list that was not written stays modified and does not count as saved.
-    if (!writeList(ShownListPath()))
+    if (Auswahl2->currentIndex() < 0 || !writeList(ShownListPath()))
         return;
     ListModified = false;
     ListsSaved = true;

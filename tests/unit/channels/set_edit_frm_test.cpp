@@ -208,6 +208,24 @@ TEST_F(SetEditFrmTest, DiseqcPageOfABackup)
     form.reject();
 }
 
+TEST_F(SetEditFrmTest, SetWithoutListsShowsNothing)
+{
+    form.show();
+    form.reject();
+    form.BaseFolder = dir.file("empty-set");
+    form.BouquetFile = "channels.conf";
+    form.show();
+    EXPECT_EQ(form.Auswahl2->count(), 0);
+    EXPECT_TRUE(form.BouquetFile.isEmpty());
+    EXPECT_EQ(form.Channels->topLevelItemCount(), 0);
+    EXPECT_EQ(form.BList->topLevelItemCount(), 0);
+    form.ListModified = true;
+    form.SaveChannelsClick();
+    EXPECT_FALSE(form.ListsSaved);
+    EXPECT_FALSE(QDir(dir.file("empty-set")).exists());
+    form.reject();
+}
+
 TEST_F(SetEditFrmTest, OpenLocalShowsOneListFile)
 {
     const QString path = dir.write("single.conf", "Solo;P:1:h:S19.2E:1:1:1:0:0:1:1:1:0\n");
