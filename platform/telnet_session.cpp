@@ -1,8 +1,10 @@
 #include "platform/telnet_session.h"
 
 #include <QTcpSocket>
-#include <QTimer>
 #include <libtelnet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -135,6 +137,7 @@ void TelnetSession::resetTelnet()
     fatal_ = false;
     nawsEnabled_ = false;
     chunk_.clear();
+    queryCarry_.clear();
     tail_.clear();
     tailStart_ = 0;
     for (ActiveMatch &m : matches_)
@@ -166,6 +169,8 @@ void TelnetSession::socketConnected()
     if (state_ != State::Connecting)
         return;
     state_ = State::Connected;
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    acknowledgeAtOnce();
     emit connected();
 }
 
@@ -183,8 +188,9 @@ void TelnetSession::socketGone()
 
 void TelnetSession::writeData(const QByteArray &bytes)
 {
-    if (state_ == State::Connected)
+    if (state_ == State::Connected) {
         socket_->write(bytes);
+    }
 }
 
 void TelnetSession::sendText(const QByteArray &bytes)
@@ -265,6 +271,19 @@ void TelnetSession::handleEvent(telnet_event_t *event)
     }
 }
 
+void TelnetSession::acknowledgeAtOnce()
+{
+    // The shell echoes in small pieces and the server holds each next piece
+    // back until the previous one is acknowledged; the kernel's delayed
+    // acknowledgement would add some 40 ms to every command. Quick-ack mode
+    // does not stick, so it is renewed on every read.
+    const int fd = int(socket_->socketDescriptor());
+    if (fd >= 0) {
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+}
+
 void TelnetSession::readSocket()
 {
     // libtelnet is not re-entrant; a handler that pumps events while we are
@@ -272,6 +291,7 @@ void TelnetSession::readSocket()
     // socket and is taken up by the outer call's loop.
     if (reading_)
         return;
+    acknowledgeAtOnce();
     while (state_ == State::Connected && socket_->bytesAvailable() > 0) {
         const QByteArray raw = socket_->read(ReadSlice);
         reading_ = true;
@@ -285,7 +305,28 @@ void TelnetSession::readSocket()
             continue;
         const QByteArray chunk = std::exchange(chunk_, QByteArray());
         checkMatches(chunk);
+        answerCursorQueries(chunk);
         emit dataReceived(chunk);
+    }
+}
+
+void TelnetSession::answerCursorQueries(const QByteArray &chunk)
+{
+    static const QByteArray query("\x1b[6n");
+    const QByteArray probe = queryCarry_ + chunk;
+    queryCarry_ = probe.right(query.size() - 1);
+    if (!answerCursorQueries_)
+        return;
+    qsizetype at = 0;
+    while ((at = probe.indexOf(query, at)) >= 0) {
+        at += query.size();
+        // The column after the text of the last line; ash only uses the
+        // column, to see whether its prompt started at the left edge.
+        QString line;
+        QList<int> origin;
+        CleanLastLine(tail_, line, origin);
+        const int column = int(line.size() % columns_) + 1;
+        sendText(QStringLiteral("\x1b[%1;%2R").arg(rows_).arg(column).toLatin1());
     }
 }
 

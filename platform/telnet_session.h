@@ -68,6 +68,13 @@ public:
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 
+    // busybox ash asks for the cursor position (ESC [ 6 n) after each
+    // prompt and, left without an answer, waits 20 ms after every line. The
+    // session answers while no terminal does; a console that emulates the
+    // terminal turns this off and answers itself.
+    void setAnswerCursorQueries(bool answer) { answerCursorQueries_ = answer; }
+    bool answersCursorQueries() const { return answerCursorQueries_; }
+
     void addStringMatch(const StringMatch &match);
     void removeStringMatch(int id);
     void clearStringMatches();
@@ -93,6 +100,8 @@ private:
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
     void handleEvent(telnet_event_t *event);
     void readSocket();
+    void acknowledgeAtOnce();
+    void answerCursorQueries(const QByteArray &chunk);
     void socketConnected();
     void socketGone();
     void sendWindowSize();
@@ -106,6 +115,8 @@ private:
     bool reading_ = false;
     bool fatal_ = false;
     bool nawsEnabled_ = false;
+    bool answerCursorQueries_ = true;
+    QByteArray queryCarry_;  // the end of the last chunk, for a query cut in two
     int columns_ = 80;
     int rows_ = 25;
     QByteArray chunk_;  // data of the read in progress

@@ -202,6 +202,13 @@ void RemoteCommandRunner::handleText(const QString &text)
         if (!marker.isEmpty()) {
             qsizetype at;
             while ((at = line_.indexOf(marker, markerScan_)) >= 0) {
+                // In the shell's echo of the line the marker stands in
+                // quotes; where the echo wraps at the terminal's edge right
+                // after it, a CR follows. That is not the marker's output.
+                if (at > 0 && line_.at(at - 1) == u'"') {
+                    markerScan_ = at + 1;
+                    continue;
+                }
                 checkError(line_.left(at));
                 line_.remove(0, at + marker.size());
                 markerScan_ = 0;
@@ -211,13 +218,15 @@ void RemoteCommandRunner::handleText(const QString &text)
         if (newline >= 0) {
             checkError(line_);
             line_.clear();
+            markerScan_ = 0;
             questionAnswered_ = false;
             ++pos;
         } else if (line_.size() > LineLimit) {
             checkError(line_);
-            line_ = line_.right(marker.size());
+            line_ = line_.right(marker.size() + 1);
+            markerScan_ = 0;
         }
-        markerScan_ = std::max<qsizetype>(0, line_.size() - marker.size() + 1);
+        markerScan_ = std::max<qsizetype>(markerScan_, std::max<qsizetype>(0, line_.size() - marker.size() + 1));
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(RunnerScripted, SendsTheExtendedLineWithLineFeedAndReportsConnection)
 
     EXPECT_TRUE(runner.RunRemoteCommand("cd /sbin;", true));
     EXPECT_EQ(runner.lastResult(), RemoteCommandResult::Done);
-    EXPECT_TRUE(server.raw().endsWith("cd /sbin; echo \">>> DONE <<<\";\n"));
+    EXPECT_TRUE(server.raw().contains("cd /sbin; echo \">>> DONE <<<\";\n"));
     EXPECT_FALSE(server.raw().contains("\r\n"));
     EXPECT_TRUE(protocol.startsWith(RemoteCommandRunner::ScriptSeparator));
     EXPECT_EQ(runner.DoneMarker(), ">>> DONE <<<");
@@ -64,9 +64,10 @@ TEST_F(RunnerScripted, MarkerSplitAcrossChunksEndsTheWaitAndTheEchoDoesNot)
 {
     bool markerSent = false;
     server.onLine([&](const QByteArray &line) {
-        // The echo carries the marker followed by a quote; it must not end
-        // the wait. The real marker comes later, cut in three.
-        server.send(line + "\r\n");
+        // The echo carries the marker followed by a quote, here wrapped at
+        // the terminal's edge right after the marker; it must not end the
+        // wait. The real marker comes later, cut in three.
+        server.send(line.chopped(2) + "\r\r\n\";\r\n");
         server.sendLater(60, "some output\r\n>>> DO");
         server.sendLater(120, "NE <<");
         QTimer::singleShot(180, [&] {
@@ -325,6 +326,22 @@ TEST_F(RunnerScripted, NegotiatesWindowSizeAndTerminalType)
     const QByteArray naws100x30("\xff\xfa\x1f\x00\x64\x00\x1e\xff\xf0", 9);
     EXPECT_EQ(WaitFor(Until([&] { return server.raw().contains(naws100x30); }, 5000)),
               platform::WaitResult::Done);
+}
+
+TEST_F(RunnerScripted, AnswersTheCursorQueryUnlessAConsoleDoes)
+{
+    // The prompt of SetUp asked once; "root@ box:/# " leaves the cursor in
+    // column 14. A query cut in two is answered as well.
+    EXPECT_EQ(WaitFor(Until([&] { return server.raw().contains("\x1b[25;14R"); }, 5000)), platform::WaitResult::Done);
+    server.send("\r\nab\x1b[");
+    server.sendLater(30, "6n");
+    EXPECT_EQ(WaitFor(Until([&] { return server.raw().contains("\x1b[25;3R"); }, 5000)), platform::WaitResult::Done);
+
+    session.setAnswerCursorQueries(false);
+    const qsizetype before = server.raw().size();
+    server.send("\x1b[6n");
+    platform::PumpingDelay(100);
+    EXPECT_EQ(server.raw().size(), before);
 }
 
 } // namespace
