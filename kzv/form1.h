@@ -1,0 +1,246 @@
+#pragma once
+// KZV's main window: the frame of the whole program. A top bar with the
+// add-on and exit buttons, the side bar with five groups whose items select
+// pages, the group bar with each group's page set, and the status bar with
+// clock, date, connection texts and the two connection lamps. The receiver
+// state lives in the session object the window owns; the rules that need no
+// widget live in frame_rules.h and one_second_timer.h.
+#include "kzv/frame_rules.h"
+#include "kzv/one_second_timer.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+class KzvSession;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QToolBox;
+class QToolButton;
+class QTreeWidget;
+class QWindow;
+class TMAEditEx;
+namespace platform {
+class FormTexts;
+}
+
+// A 12-pixel status-bar lamp; red while its connection is down.
+class Lamp : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Lamp(QWidget *parent);
+    void SetColor(const QColor &color);
+    QColor Color() const { return color_; }
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QColor color_;
+};
+
+// A label that reports double clicks (the language label's export).
+class ClickLabel;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `programFolder`: where kzv.ini and the work files live (with "/");
+    // `executableFolder`: where the add-on programs are looked up.
+    TForm1(const QString &programFolder, const QString &executableFolder, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr const char *AppVersion = "2.30";
+
+    KzvSession &Session() const { return *session_; }
+    OneSecondTimer &TimerLogic() { return timerLogic_; }
+    const QString &ProgramFolder() const { return programFolder_; }
+
+    // --- top bar
+    QLabel *Label29 = nullptr;
+    QToolButton *Beenden = nullptr;
+    QToolButton *ShowSVDRP = nullptr;
+    QToolButton *ShowTunerview = nullptr;
+    QToolButton *ShowWI = nullptr;
+    QWidget *HelpPanel = nullptr;
+
+    // --- side bar and group bar
+    QToolBox *OutBar1 = nullptr;
+    QListWidget *OutBarListConf = nullptr, *OutBarListTool = nullptr, *OutBarListTeln = nullptr,
+                *OutBarListFtpR = nullptr, *OutBarListWebB = nullptr;
+    QStackedWidget *GroupBar1 = nullptr;
+    QStackedWidget *PageControlCfg = nullptr, *PageControlTools = nullptr, *PageControlTN = nullptr,
+                   *PageControlFTP = nullptr, *PageControlSE = nullptr;
+    QPlainTextEdit *ToolsMemo = nullptr;
+
+    // --- status bar
+    QWidget *StatusBar1 = nullptr;
+    QLabel *StatusPanels[5] = {};
+    Lamp *FtpLamp = nullptr;
+    Lamp *TelnetLamp = nullptr;
+
+    // --- Konfiguration: Netzwerk
+    QRadioButton *CfgV1 = nullptr, *CfgV2 = nullptr, *CfgV3 = nullptr;
+    QCheckBox *NoCheck = nullptr;
+    TMAEditEx *CfgDreamIP = nullptr;
+    TMAEditEx *CfgRouterIP = nullptr;
+    QComboBox *CfgLocalIP = nullptr;
+    TMAEditEx *CfgNameT = nullptr, *CfgPassT = nullptr, *CfgNameF = nullptr, *CfgPassF = nullptr;
+    QLabel *CfgLangLabel = nullptr;
+    QComboBox *CfgLang = nullptr;
+    QLabel *CfgStatus = nullptr;
+    QPlainTextEdit *CfgProtokoll = nullptr;
+    // --- Konfiguration: Experts
+    QCheckBox *CfgAuto = nullptr;
+    TMAEditEx *PathRecordings = nullptr, *PathSettings = nullptr, *PathChannels = nullptr,
+              *PathMovies = nullptr, *PathMusic = nullptr;
+    TMAEditEx *WebPort = nullptr, *SvdrpPort = nullptr;
+    QRadioButton *Browser1 = nullptr, *Browser2 = nullptr;
+    QCheckBox *HTTPLogin = nullptr;
+    QRadioButton *FTPPassive = nullptr, *FTPActive = nullptr;
+    QCheckBox *FTPHold = nullptr, *CfgShowHidden = nullptr, *CfgMoveAllowed = nullptr, *IsUTF8 = nullptr;
+    QSpinBox *PacketDelayUpEdit = nullptr, *PacketDelayDownEdit = nullptr;
+    QCheckBox *CfgHDD = nullptr, *CfgCF = nullptr, *CfgUSB = nullptr;
+    QCheckBox *CfgSaveSize = nullptr;
+    // --- protocol pages
+    QPlainTextEdit *TelnetPRT = nullptr, *FtpPRT = nullptr;
+    // --- Tools pages
+    QCheckBox *TimerAktiv = nullptr;
+    QLineEdit *TimerZeit = nullptr;
+    QCheckBox *HTTP_Proxy = nullptr;
+    QLineEdit *HTTP_Proxy_Text = nullptr;
+    // --- Telnet pages
+    QCheckBox *TN_HDD = nullptr, *TN_CF = nullptr, *TN_USB = nullptr;
+    // --- FTP pages
+    QWidget *FTPhostPanel = nullptr;
+    QLabel *FTPCurDir = nullptr;
+    QTreeWidget *ListFTP = nullptr;
+    QTreeWidget *LocalFTP = nullptr;
+    QPlainTextEdit *MemoFTP = nullptr;
+    QPushButton *FTPUpload = nullptr, *FTPDownload = nullptr;
+    TMAEditEx *MoviePath = nullptr;
+    // --- Settings page
+    QListWidget *SettingsBname = nullptr;
+    QPlainTextEdit *SettingsMemo = nullptr;
+    // --- remembered folders (fixed items first)
+    QMenu *LastFTP = nullptr;
+    QMenu *LastPC = nullptr;
+
+    // The four column-width properties of the local file list.
+    int LocalColumnAttributes = 70, LocalColumnModified = 110, LocalColumnName = 160, LocalColumnSize = 70;
+
+    // --- fields shared with the pages
+    QString LocalFolder; // folder of the local file list
+    QFont TelnetFont;
+    QString LastRemoteDir;
+    bool ShowHiddenFiles = false;
+    bool LanSettingsChanged = false, DriveSettingsChanged = false, ConnectionOptionsChanged = false,
+         BrowserChanged = false, FtpRememberChanged = false, LocalRememberChanged = false,
+         BoxAddressChanged = false, ProxySettingsChanged = false;
+    bool NfsListChanged = false, ModelAutoChanged = false;
+    int PacketDelayUp = 0, PacketDelayDown = 0;
+    int TelnetAction = 0;
+    int LastFormWidth = 800;
+    bool FormConstructing = false;
+
+    Page CurrentPage() const;
+    QWidget *PageWidget(Page page) const;
+    const SideBarNavigation &Navigation() const { return navigation_; }
+
+public slots:
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+
+    void OutBar1Change(int group);
+    void OutBar1ButtonClick(int item);
+    void GroupBar1Change(int group);
+    void PageControlCfgChange();
+    void PageControlToolsChange();
+    void PageControlTNChange();
+    void PageControlFTPChange();
+
+    void FormResize();
+    // Esc handling; true when the key was Esc (it passes on all the same).
+    bool FormKeyDown(int key);
+    void BeendenClick();
+    void TelnetLampClick();
+    void FtpLampClick();
+    void Timer1Timer();
+
+    void CfgV1Click(bool bySender = false);
+    void CfgDreamIPChange();
+    void CfgShowHiddenClick();
+    void CfgMoveAllowedClick();
+    void FTPActiveClick(int tag);
+    void IsUTF8Click();
+    void PathRecordingsExit(TMAEditEx *edit);
+    void CfgAutoClick();
+    void CfgReconnectClick();
+    void CfgLangChange(int index);
+    void siLang1ChangeLanguage();
+    void CfgLangLabelDblClick();
+
+    // Hooks of the pages that other parts of the program fill in.
+    void AddonRefreshClick();
+    void PlaylistRefreshClick();
+    void SendMessageClick();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildTopBar(QWidget *parent);
+    void buildSideBar();
+    void buildPages();
+    QWidget *buildNetworkPage();
+    QWidget *buildExpertsPage();
+    QWidget *buildToolsPages();
+    QWidget *buildTelnetPages();
+    QWidget *buildFtpPages();
+    QWidget *buildSettingsPages();
+    void buildStatusBar();
+    void addPage(Page page, QStackedWidget *control, QWidget *widget);
+    void showPage(Page page);
+    void applySideBarCaptions(bool fromLanguageTable);
+    void scrollToEnd(QPlainTextEdit *memo);
+    void connectionChanged();
+    bool ownWindowBeforeActivation() const;
+
+    QString programFolder_;
+    QString executableFolder_;
+    KzvSession *session_;
+    OneSecondTimer timerLogic_;
+    SideBarNavigation navigation_;
+    ActivationGate activation_;
+    platform::FormTexts *texts_;
+    QTimer *Timer1 = nullptr;
+    std::map<Page, std::pair<QStackedWidget *, QWidget *>> pages_;
+    QWidget *addressRow_ = nullptr;
+    bool destroyed_ = false;
+    QPointer<QWindow> focusWindow_, previousFocusWindow_;
+};
+
+// The main window; every dialog reaches it through this pointer.
+extern TForm1 *Form1;

@@ -1,0 +1,78 @@
+#pragma once
+// The receiver session of KZV without any window: the state flags that the
+// pages share, the clock texts, and the entry points the main window calls.
+// The telnet and FTP connections plug in here; the main window owns one
+// session and shows its state, tests drive it without a window.
+#include <QObject>
+#include <QString>
+
+// Time, long date and short date kept by the main window's one-second timer;
+// the short date dates the settings backups.
+struct ClockTextsData
+{
+    QString Time;      // "hh:mm", 24 hours
+    QString LongDate;  // e.g. "Sonntag, 13. Dezember 2026"
+    QString ShortDate; // "dd.MM.yyyy"
+};
+
+class KzvSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KzvSession(QObject *parent = nullptr);
+
+    // Stop the running transfer or batch (Esc, exit).
+    bool CancelRequested = false;
+    // A transfer runs on the main FTP connection.
+    bool FtpBusy = false;
+    // A keep-alive PWD is under way; its listing output is dropped.
+    bool KeepAliveRunning = false;
+    // Remote command runner state.
+    QString DoneMarker;
+    QString ErrorPrefix;
+    bool QuietCommand = false;
+    bool CommandRunning = false;
+    bool AbortCommand = false;
+    bool RemoteCommandError = false;
+    // Set after a DELE on the main connection.
+    bool DeleteDone = false;
+    // Seconds of a standby wait and of the telnet login, counted down by the
+    // one-second timer; 0 = idle.
+    int WaitCountdown = 0;
+    int LoginCountdown = 0;
+    int LoginStage = 0;
+    // Receiver model, folder layout and name encoding.
+    bool VeltaroModel = false;
+    bool NewLayout = false;
+    bool BoxUsesUtf8 = false;
+
+    ClockTextsData ClockTexts;
+
+    // Connection state; the setters notify the window (lamps, texts).
+    bool TelnetConnected() const { return telnetConnected_; }
+    bool FtpSessionUp() const { return ftpSessionUp_; }
+    void SetTelnetConnected(bool up);
+    void SetFtpSessionUp(bool up);
+
+    // True while an operation waits inside a nested event loop, so timed
+    // actions of the main window do not start inside it.
+    bool Busy() const;
+
+    // Keeps the main FTP connection alive (the timer calls it every minute
+    // when allowed). Without an FTP connection wired in it does nothing.
+    virtual void KeepAlive();
+
+    // Esc while a remote command runs: marks the abort and sends Ctrl-C to
+    // the receiver's shell.
+    void RequestCommandAbort();
+
+signals:
+    void telnetConnectedChanged(bool up);
+    void ftpSessionChanged(bool up);
+    // A key for the receiver's shell (Ctrl-C on abort).
+    void consoleKey(char key);
+
+private:
+    bool telnetConnected_ = false;
+    bool ftpSessionUp_ = false;
+};
