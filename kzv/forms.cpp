@@ -1,20 +1,37 @@
 #include "kzv/forms.h"
 
 #include "kzv/form1.h"
+#include "kzv/never_shown_forms.h"
+#include "kzv/remote/edit_dlg.h"
+#include "kzv/remote/get_path_dlg.h"
+#include "platform/widgets/info_dlg.h"
 
 TEditDlg *EditDlg = nullptr;
 TGetPathDlg *GetPathDlg = nullptr;
 TRecEditDlg *RecEditDlg = nullptr;
 TRestartDlg *RestartDlg = nullptr;
 TRC_Frame *RC_Frame = nullptr;
-platform::TInfoDlg *InfoDlg = nullptr;
+TInfoDlg *InfoDlg = nullptr;
 
 void CreateForms(const QString &programFolder, const QString &executableFolder)
 {
-    new TForm1(programFolder, executableFolder);
+    // Dialogs are children of the main window: centred on it, freed with it.
+    auto *form = new TForm1(programFolder, executableFolder);
+    EditDlg = new TEditDlg(form);
+    GetPathDlg = new TGetPathDlg(form);
+    RecEditDlg = new TRecEditDlg(form);
+    RestartDlg = new TRestartDlg(form);
+    RC_Frame = new TRC_Frame(form);
+    InfoDlg = new TInfoDlg(form);
 }
 
 void DestroyForms()
 {
     delete Form1;
+    EditDlg = nullptr;
+    GetPathDlg = nullptr;
+    RecEditDlg = nullptr;
+    RestartDlg = nullptr;
+    RC_Frame = nullptr;
+    InfoDlg = nullptr;
 }

@@ -8,16 +8,14 @@ class TGetPathDlg;
 class TRecEditDlg;
 class TRestartDlg;
 class TRC_Frame;
-namespace platform {
 class TInfoDlg;
-}
 
 extern TEditDlg *EditDlg;
 extern TGetPathDlg *GetPathDlg;
 extern TRecEditDlg *RecEditDlg;
 extern TRestartDlg *RestartDlg;
 extern TRC_Frame *RC_Frame;
-extern platform::TInfoDlg *InfoDlg;
+extern TInfoDlg *InfoDlg;
 
 // Creates the main window (Form1) and then the dialogs, in this order:
 // TForm1, TSucheIPDlg, TEditDlg, TGetPathDlg, TOverwriteDlg, TEditorFrm,

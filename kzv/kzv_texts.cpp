@@ -71,9 +71,29 @@ const TextRow form1Texts[] = {
     {"LangExportFailed", {"Die Sprachdatei kzv_lang.csv konnte nicht geschrieben werden.", "The language file kzv_lang.csv could not be written.", "Het taalbestand kzv_lang.csv kon niet worden geschreven.", "Le fichier de langues kzv_lang.csv n'a pas pu être écrit.", "Impossibile scrivere il file delle lingue kzv_lang.csv.", "Nie można zapisać pliku językowego kzv_lang.csv.", "No se ha podido escribir el archivo de idiomas kzv_lang.csv.", "Jazykový soubor kzv_lang.csv nelze zapsat."}},
 };
 
+const TextRow recEditTexts[] = {
+    {"RecEditDlg.Caption", {"Recordings Editor", "Recordings Editor", "Opnamen bewerken", "Éditeur d'enregistrements", "Editor delle registrazioni", "Edytor nagrań", "Editor de grabaciones", "Editor nahrávek"}},
+    {"RecEditDlg.ColumnTitle", {"Filmtitel", "Movie title", "Filmtitel", "Titre du film", "Titolo del film", "Tytuł filmu", "Título de la película", "Název filmu"}},
+    {"RecEditDlg.Rename", {"Umbenennen", "Rename", "Hernoemen", "Renommer", "Rinomina", "Zmień nazwę", "Renombrar", "Přejmenovat"}},
+    {"RecEditDlg.Delete", {"Löschen", "Delete", "Verwijderen", "Supprimer", "Elimina", "Usuń", "Eliminar", "Smazat"}},
+    {"RecEditDlg.RenameFiles", {"Dateien mit umbenennen", "Rename the files too", "Ook de bestanden hernoemen", "Renommer aussi les fichiers", "Rinomina anche i file", "Zmień też nazwy plików", "Renombrar también los archivos", "Přejmenovat i soubory"}},
+    {"RecEditDlg.Cancel", {"Abbruch", "Cancel", "Annuleren", "Annuler", "Annulla", "Anuluj", "Cancelar", "Zrušit"}},
+    {"RecEditDlg.Save", {"Sichern und Fertig", "Save and finish", "Opslaan en klaar", "Enregistrer et terminer", "Salva e termina", "Zapisz i zakończ", "Guardar y terminar", "Uložit a dokončit"}},
+};
+
+const TextRow restartTexts[] = {
+    {"RestartDlg.Caption", {"Neustart", "Restart", "Herstarten", "Redémarrage", "Riavvio", "Ponowne uruchomienie", "Reinicio", "Restart"}},
+    {"RestartDlg.ReconnectAuto", {"Automatisch neu verbinden", "Reconnect automatically", "Automatisch opnieuw verbinden", "Reconnecter automatiquement", "Riconnetti automaticamente", "Połącz ponownie automatycznie", "Reconectar automáticamente", "Znovu připojit automaticky"}},
+    {"RestartDlg.ReconnectManual", {"Von Hand neu verbinden", "Reconnect by hand", "Handmatig opnieuw verbinden", "Reconnecter manuellement", "Riconnetti manualmente", "Połącz ponownie ręcznie", "Reconectar manualmente", "Znovu připojit ručně"}},
+    {"RestartDlg.LeaveProgram", {"Programm beenden", "Leave the program", "Programma afsluiten", "Quitter le programme", "Esci dal programma", "Zamknij program", "Salir del programa", "Ukončit program"}},
+    {"RestartDlg.Cancel", {"Abbrechen", "Cancel", "Annuleren", "Annuler", "Annulla", "Anuluj", "Cancelar", "Zrušit"}},
+};
+
 } // namespace
 
 void RegisterKzvTexts()
 {
     platform::RegisterTexts(QStringLiteral("Form1"), form1Texts);
+    platform::RegisterTexts(QStringLiteral("RecEditDlg"), recEditTexts);
+    platform::RegisterTexts(QStringLiteral("RestartDlg"), restartTexts);
 }
