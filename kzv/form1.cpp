@@ -2,8 +2,14 @@
 
 #include "kzv/components/ma_edit_ex.h"
 #include "kzv/session/kzv_session.h"
+#include "kzv/settings/kzv_settings.h"
 #include "platform/i18n.h"
+#include "platform/ini_file.h"
+#include "platform/receiver_defaults.h"
+#include "platform/secret_store.h"
+#include "platform/text_helpers.h"
 #include "platform/local_ips.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/wait.h"
 #include "platform/widgets/form_texts.h"
@@ -24,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -86,11 +93,14 @@ protected:
 
 // ------------------------------------------------------------- construction
 
-TForm1::TForm1(const QString &programFolder, const QString &executableFolder, QWidget *parent)
+TForm1::TForm1(const QString &programFolder, const QString &executableFolder, SecretStore *secrets,
+               QWidget *parent)
     : QMainWindow(parent),
       programFolder_(programFolder),
       executableFolder_(executableFolder),
       session_(new KzvSession(this)),
+      secrets_(secrets),
+      defaults_(std::make_unique<ReceiverDefaults>(LoadReceiverDefaults())),
       timerLogic_(*session_),
       texts_(new platform::FormTexts(this))
 {
@@ -122,6 +132,16 @@ TForm1::TForm1(const QString &programFolder, const QString &executableFolder, QW
     // the add-on button only when the program lies beside us
     ShowSVDRP->setVisible(QFileInfo::exists(executableFolder_ + "guidedesk"));
     ShowTunerview->setVisible(true);
+
+    // a missing file reads as empty; the first write creates it
+    SettingsIni = new IniFile(programFolder_ + "kzv.ini");
+    ScriptIni = new IniFile(programFolder_ + "kzvscript.ini");
+    NfsIni = new IniFile(programFolder_ + "kzvnfs.ini");
+    if (!secrets_) {
+        keyring_ = std::make_unique<KeychainSecretStore>();
+        ownSecrets_ = std::make_unique<SecretStoreWithFallback>(*keyring_);
+        secrets_ = ownSecrets_.get();
+    }
 
     LastFTP = new QMenu(this);
     texts_->bindCustom(LastFTP->addAction(QString()), "Form1.RememberFolder",
@@ -166,6 +186,9 @@ TForm1::TForm1(const QString &programFolder, const QString &executableFolder, QW
 TForm1::~TForm1()
 {
     FormDestroy();
+    delete ScriptIni;
+    delete NfsIni;
+    delete SettingsIni;
     qApp->removeEventFilter(this);
     if (Form1 == this)
         Form1 = nullptr;
@@ -731,7 +754,7 @@ void TForm1::FormActivate()
     CfgRouterIP->setText(QString());
     CfgV1->setChecked(true);
 
-    // the settings of kzv.ini are bound here once the settings model is wired in
+    loadSettings();
 
     CfgLang->setCurrentIndex(platform::ActiveLanguage() - 1);
     CfgV1Click(false);
@@ -746,7 +769,164 @@ void TForm1::FormDestroy()
     destroyed_ = true;
     session_->CancelRequested = true;
     Timer1->stop();
-    // the connections close here before the settings are written
+    session_->CloseConnections();
+    saveSettings();
+}
+
+// ------------------------------------------------------------- settings
+
+void TForm1::fillRememberedMenu(QMenu *menu, int fixedItems, const QStringList &folders)
+{
+    // a reload replaces the folders of the last load instead of adding to them
+    const QList<QAction *> actions = menu->actions();
+    for (int i = fixedItems; i < actions.size(); ++i) {
+        menu->removeAction(actions[i]);
+        delete actions[i];
+    }
+    for (const QString &folder : folders)
+        menu->addAction(folder)->setData(folder);
+}
+
+QStringList TForm1::rememberedFolders(QMenu *menu, int fixedItems) const
+{
+    QStringList folders;
+    const QList<QAction *> actions = menu->actions();
+    for (int i = fixedItems; i < actions.size(); ++i)
+        folders << actions[i]->text();
+    return folders;
+}
+
+void TForm1::loadSettings()
+{
+    const KzvSettingsLoad load = LoadKzvSettings(*SettingsIni, *secrets_, *defaults_);
+    const KzvSettings &s = load.settings;
+
+    (s.lanType == 0 ? CfgV1 : s.lanType == 1 ? CfgV2 : CfgV3)->setChecked(true);
+    CfgLang->setCurrentIndex(s.language);
+    if (s.language > 0)
+        platform::SetActiveLanguage(s.language + 1); // a failed switch is ignored
+    NoCheck->setChecked(s.noCheck);
+    FTPHold->setChecked(s.ftpHold);
+    HTTPLogin->setChecked(s.httpLogin);
+    CfgHDD->setChecked(s.hdd);
+    CfgCF->setChecked(s.cf);
+    CfgUSB->setChecked(s.usb);
+    CfgNameT->setText(s.telnetLogin);
+    CfgPassT->setText(s.telnetPassword);
+    CfgNameF->setText(s.ftpLogin);
+    CfgPassF->setText(s.ftpPassword);
+    CfgDreamIP->setText(s.corvoIP);
+    CfgMoveAllowed->setChecked(s.ftpMoveAllowed);
+    HTTP_Proxy->setChecked(s.useHttpProxy);
+    HTTP_Proxy_Text->setText(s.httpProxy);
+    ProxySettingsChanged = false;
+
+    session_->BoxUsesUtf8 = s.isUtf8;
+    ShowHiddenFiles = s.ftpListAll;
+    CfgShowHidden->setChecked(s.ftpListAll);
+    IsUTF8->setChecked(s.isUtf8);
+    BoxAddressChanged = BoxAddressChanged || load.marks.boxAddressChanged;
+
+    CfgRouterIP->setText(s.routerIP);
+    WebPort->setText(QString::number(s.webPort));
+    SvdrpPort->setText(QString::number(s.svdrpPort));
+    PacketDelayUpEdit->setValue(s.packetDelayUp);
+    PacketDelayDownEdit->setValue(s.packetDelayDown);
+    PacketDelayUp = s.packetDelayUp;
+    PacketDelayDown = s.packetDelayDown;
+    (s.ftpType != 0 ? FTPActive : FTPPassive)->setChecked(true);
+
+    const int localIndex = CfgLocalIP->findText(s.localIP, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (localIndex >= 0)
+        CfgLocalIP->setCurrentIndex(localIndex);
+
+    fillRememberedMenu(LastFTP, 3, s.ftpRemember);
+    fillRememberedMenu(LastPC, 2, s.localRemember);
+
+    TelnetFont.setFamily(s.telnetFontName);
+    LocalFolder = s.lastPath;
+    MoviePath->setText(s.moviePath);
+    CfgAuto->setChecked(s.modelAuto);
+    CfgSaveSize->setChecked(s.saveSize);
+    if (s.saveSize) {
+        QList<QRect> screens;
+        for (QScreen *screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const QRect r = VisibleWindowRect(QRect(s.left, s.top, s.width, s.height), screens, minimumSize());
+        resize(r.size());
+        move(r.topLeft());
+    }
+    (s.browser != 0 ? Browser2 : Browser1)->setChecked(true);
+}
+
+void TForm1::saveSettings()
+{
+    KzvSettings s;
+    s.lastPath = LocalFolder.isEmpty() ? HomeFolder() : LocalFolder;
+    s.moviePath = MoviePath->text();
+    s.packetDelayUp = PacketDelayUp;
+    s.packetDelayDown = PacketDelayDown;
+    s.lanType = CfgV1->isChecked() ? 0 : CfgV2->isChecked() ? 1 : 2;
+    s.noCheck = NoCheck->isChecked();
+    s.hdd = CfgHDD->isChecked();
+    s.cf = CfgCF->isChecked();
+    s.usb = CfgUSB->isChecked();
+    s.ftpHold = FTPHold->isChecked();
+    s.httpLogin = HTTPLogin->isChecked();
+    s.telnetLogin = CfgNameT->text();
+    s.telnetPassword = CfgPassT->text();
+    s.ftpLogin = CfgNameF->text();
+    s.ftpPassword = CfgPassF->text();
+    s.corvoIP = CfgDreamIP->text();
+    s.routerIP = CfgRouterIP->text();
+    s.localIP = CfgLocalIP->currentText();
+    s.webPort = LeadingDigits(WebPort->text());
+    s.svdrpPort = LeadingDigits(SvdrpPort->text());
+    s.useHttpProxy = HTTP_Proxy->isChecked();
+    s.httpProxy = HTTP_Proxy_Text->text();
+    s.modelAuto = CfgAuto->isChecked();
+    s.pathRecordings = PathRecordings->text();
+    s.pathSettings = PathSettings->text();
+    s.pathChannels = PathChannels->text();
+    s.pathMovies = PathMovies->text();
+    s.pathMusic = PathMusic->text();
+    s.browser = Browser1->isChecked() ? 0 : 1;
+    s.isUtf8 = session_->BoxUsesUtf8;
+    s.language = CfgLang->currentIndex();
+    s.saveSize = CfgSaveSize->isChecked();
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : QRect(pos(), size());
+    s.left = normal.x();
+    s.top = normal.y();
+    s.width = normal.width();
+    s.height = normal.height();
+    s.ftpRemember = rememberedFolders(LastFTP, 3);
+    s.localRemember = rememberedFolders(LastPC, 2);
+
+    KzvSettingsMarks m;
+    m.lanSettingsChanged = LanSettingsChanged;
+    m.driveSettingsChanged = DriveSettingsChanged;
+    m.connectionOptionsChanged = ConnectionOptionsChanged;
+    m.boxAddressChanged = BoxAddressChanged;
+    m.proxySettingsChanged = ProxySettingsChanged;
+    m.modelAutoChanged = ModelAutoChanged;
+    m.browserChanged = BrowserChanged;
+    m.ftpRememberChanged = FtpRememberChanged;
+    m.localRememberChanged = LocalRememberChanged;
+    m.telnetLoginModified = CfgNameT->isModified();
+    m.telnetPasswordModified = CfgPassT->isModified();
+    m.ftpLoginModified = CfgNameF->isModified();
+    m.ftpPasswordModified = CfgPassF->isModified();
+    m.routerIPModified = CfgRouterIP->isModified();
+    m.webPortModified = WebPort->isModified();
+    m.svdrpPortModified = SvdrpPort->isModified();
+    m.pathRecordingsModified = PathRecordings->isModified();
+    m.pathSettingsModified = PathSettings->isModified();
+    m.pathChannelsModified = PathChannels->isModified();
+    m.pathMoviesModified = PathMovies->isModified();
+    m.pathMusicModified = PathMusic->isModified();
+    m.localIPListed = CfgLocalIP->count() > 0;
+    SaveKzvSettings(*SettingsIni, *secrets_, s, m);
+    ProxySettingsChanged = m.proxySettingsChanged;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -816,7 +996,8 @@ void TForm1::OutBar1ButtonClick(int item)
     if (target.refreshAddons)
         AddonRefreshClick();
     if (target.listSettingsBackups) {
-        // the backup names are the keys of kzv.ini [Settings], read once the settings model is wired in
+        SettingsBname->clear();
+        SettingsBname->addItems(SettingsBackupNames(*SettingsIni));
         SettingsBname->setCurrentRow(-1);
     }
 }
@@ -977,11 +1158,20 @@ void TForm1::CfgDreamIPChange()
 void TForm1::CfgShowHiddenClick()
 {
     ShowHiddenFiles = CfgShowHidden->isChecked();
+    SettingsIni->writeBool("Network", "FTPListAll", ShowHiddenFiles);
 }
 
-void TForm1::CfgMoveAllowedClick() {}
+void TForm1::CfgMoveAllowedClick()
+{
+    // the commander's "move locally" item follows this setting when it is built
+    SettingsIni->writeBool("Network", "FTPMoveAllowed", CfgMoveAllowed->isChecked());
+}
 
-void TForm1::FTPActiveClick(int) {}
+void TForm1::FTPActiveClick(int tag)
+{
+    // the mode applies at the next connect
+    SettingsIni->writeInteger("Network", "FTPType", tag);
+}
 
 void TForm1::IsUTF8Click()
 {

@@ -16,7 +16,11 @@
 #include <map>
 #include <memory>
 
+class IniFile;
 class KzvSession;
+class SecretStore;
+struct KzvSettings;
+struct ReceiverDefaults;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,8 +68,11 @@ class TForm1 : public QMainWindow
     Q_OBJECT
 public:
     // `programFolder`: where kzv.ini and the work files live (with "/");
-    // `executableFolder`: where the add-on programs are looked up.
-    TForm1(const QString &programFolder, const QString &executableFolder, QWidget *parent = nullptr);
+    // `executableFolder`: where the add-on programs are looked up;
+    // `secrets`: where the passwords are kept (the desktop keyring, falling
+    // back to memory, when none is given).
+    TForm1(const QString &programFolder, const QString &executableFolder, SecretStore *secrets = nullptr,
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     static constexpr const char *AppVersion = "2.30";
@@ -73,6 +80,13 @@ public:
     KzvSession &Session() const { return *session_; }
     OneSecondTimer &TimerLogic() { return timerLogic_; }
     const QString &ProgramFolder() const { return programFolder_; }
+
+    // kzv.ini, kzvscript.ini and kzvnfs.ini in the program folder.
+    IniFile *SettingsIni = nullptr;
+    IniFile *ScriptIni = nullptr;
+    IniFile *NfsIni = nullptr;
+    // The receiver's factory login and password (the defaults file).
+    ReceiverDefaults &Defaults() const { return *defaults_; }
 
     // --- top bar
     QLabel *Label29 = nullptr;
@@ -225,12 +239,19 @@ private:
     void showPage(Page page);
     void applySideBarCaptions(bool fromLanguageTable);
     void scrollToEnd(QPlainTextEdit *memo);
+    void loadSettings();
+    void saveSettings();
+    void fillRememberedMenu(QMenu *menu, int fixedItems, const QStringList &folders);
+    QStringList rememberedFolders(QMenu *menu, int fixedItems) const;
     void connectionChanged();
     bool ownWindowBeforeActivation() const;
 
     QString programFolder_;
     QString executableFolder_;
     KzvSession *session_;
+    std::unique_ptr<SecretStore> ownSecrets_, keyring_;
+    SecretStore *secrets_;
+    std::unique_ptr<ReceiverDefaults> defaults_;
     OneSecondTimer timerLogic_;
     SideBarNavigation navigation_;
     ActivationGate activation_;

@@ -175,3 +175,25 @@ void ActivationGate::FtpSessionChanged(bool up)
     if (!up)
         doneThisPeriod_ = false;
 }
+
+QRect VisibleWindowRect(const QRect &saved, const QList<QRect> &screens, const QSize &minimum)
+{
+    if (screens.isEmpty())
+        return saved;
+    // the screen that holds the window's top left corner (with a grip of
+    // 50 pixels of title bar), else the first one
+    QRect screen = screens.first();
+    bool visible = false;
+    for (const QRect &s : screens)
+        if (s.intersects(QRect(saved.topLeft(), QSize(50, 20)))) {
+            screen = s;
+            visible = true;
+            break;
+        }
+    QSize size = saved.size().boundedTo(screen.size()).expandedTo(minimum);
+    QPoint topLeft = visible ? saved.topLeft() : screen.topLeft();
+    // pull a window that sticks out back onto the screen
+    topLeft.setX(qMax(screen.left(), qMin(topLeft.x(), screen.right() + 1 - size.width())));
+    topLeft.setY(qMax(screen.top(), qMin(topLeft.y(), screen.bottom() + 1 - size.height())));
+    return QRect(topLeft, size);
+}

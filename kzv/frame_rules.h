@@ -3,6 +3,9 @@
 // opens, the remembered item per group, the resize factor, the path-edit
 // normalisation, the address-edit geometry, the side-bar captions per
 // language and when an activation reloads the settings.
+#include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -70,6 +73,11 @@ EditGeometry AddressEditGeometry(int textWidth);
 QString SideBarCaption(int group, int item, int language, bool veltaroModel);
 // Caption that the form gives an item before any language switch.
 QString SideBarFormCaption(int group, int item, bool veltaroModel);
+
+// A saved window rectangle kept on a visible screen: the size is cut to the
+// screen it lands on (but not below `minimum`), and a window that would lie
+// off every screen moves to the top left of the first one.
+QRect VisibleWindowRect(const QRect &saved, const QList<QRect> &screens, const QSize &minimum);
 
 // Activation while the FTP connection is down reloads the settings and
 // connects, but only once per down period and never while a reload or

@@ -25,6 +25,8 @@ bool KzvSession::Busy() const
 
 void KzvSession::KeepAlive() {}
 
+void KzvSession::CloseConnections() {}
+
 void KzvSession::RequestCommandAbort()
 {
     AbortCommand = true;

@@ -62,6 +62,10 @@ public:
     // when allowed). Without an FTP connection wired in it does nothing.
     virtual void KeepAlive();
 
+    // Closes the telnet and FTP connections (at exit, before the settings
+    // are written). Without connections wired in there is nothing to close.
+    virtual void CloseConnections();
+
     // Esc while a remote command runs: marks the abort and sends Ctrl-C to
     // the receiver's shell.
     void RequestCommandAbort();

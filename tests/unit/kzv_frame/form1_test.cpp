@@ -3,16 +3,23 @@
 #include "kzv/kzv_texts.h"
 #include "kzv/session/kzv_session.h"
 #include "platform/i18n.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/receiver_defaults.h"
 #include "platform/prompts.h"
+#include "platform/secret_store.h"
 #include "temp_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBox>
@@ -30,7 +37,28 @@ protected:
     {
         RegisterKzvTexts();
         platform::SetActiveLanguage(platform::German);
-        form = std::make_unique<TForm1>(folder.path() + "/", folder.path() + "/");
+        makeForm();
+    }
+    void makeForm()
+    {
+        form.reset();
+        form = std::make_unique<TForm1>(folder.path() + "/", folder.path() + "/", &secrets);
+        // the PC's addresses of this test, whatever the machine has
+        form->CfgLocalIP->clear();
+        form->CfgLocalIP->addItems({"10.1.1.1", "10.1.1.2"});
+    }
+    // Starts the program anew on this kzv.ini.
+    void restartWith(const QByteArray &ini)
+    {
+        form.reset();
+        folder.write("kzv.ini", ini);
+        makeForm();
+    }
+    // Closes the window as the exit does and returns the file it wrote.
+    QString exitAndRead()
+    {
+        form.reset();
+        return QString::fromUtf8(folder.read("kzv.ini"));
     }
     void TearDown() override
     {
@@ -40,6 +68,7 @@ protected:
     void openGroup(int group) { form->OutBar1->setCurrentIndex(group); }
 
     TempFolder folder;
+    MemorySecretStore secrets;
     platform::ScriptedPrompts prompts;
     platform::ScopedPrompts installed{&prompts};
     std::unique_ptr<TForm1> form;
@@ -65,7 +94,7 @@ TEST_F(Form1Test, StartsWithTheFiveGroupsInGerman)
 TEST_F(Form1Test, GuidedeskButtonOnlyWithTheProgramBesideUs)
 {
     folder.write("guidedesk", "#!/bin/sh\n");
-    TForm1 second(folder.path() + "/", folder.path() + "/");
+    TForm1 second(folder.path() + "/", folder.path() + "/", &secrets);
     EXPECT_FALSE(second.ShowSVDRP->isHidden());
 }
 
@@ -262,6 +291,133 @@ TEST_F(Form1Test, TimedMessageUsesTheToolsPageControls)
     EXPECT_FALSE(form->TimerAktiv->isChecked());
     EXPECT_EQ(form->StatusPanels[1]->text(), "20:15");
     EXPECT_FALSE(form->StatusPanels[0]->text().isEmpty());
+}
+
+TEST_F(Form1Test, NewInstallationExitWritesTheFileAsSpecified)
+{
+    form->FormActivate();
+    EXPECT_EQ(form->CfgDreamIP->text(), "192.168.0.175");
+    EXPECT_EQ(form->CfgNameT->text(), "root");
+    EXPECT_EQ(form->CfgPassF->text(), form->Defaults().password);
+    EXPECT_EQ(form->LastFTP->actions().size(), 3);
+    const QString home = HomeFolder();
+    const QString expected = QStringLiteral(
+                                 "[Telnet]\nLogin=root\n"
+                                 "[FTP]\nLogin=root\n"
+                                 "[System]\nModelAuto=1\nPathRecordings=/mnt/hd/movie\nPathSettings=/etc\n"
+                                 "PathChannels=/etc/video/channels\nPathMovies=/mnt/hd/movies\nPathMusic=/mnt/hd/music\n"
+                                 "Version=2.30\nIsUTF8=0\nLanguage=0\nSaveSize=0\n"
+                                 "[Network]\nLastPath=%1\nMoviePath=%1\nPacketDelayUp=0\nPacketDelayDown=0\n"
+                                 "CorvoIP=192.168.0.175\nLocalIP=10.1.1.1\n")
+                                 .arg(home);
+    EXPECT_EQ(exitAndRead(), expected);
+    EXPECT_FALSE(secrets.read(SecretKeys::FtpPassword)) << "an untouched password is not stored";
+}
+
+TEST_F(Form1Test, ExitWritesChangedKeysUnderTheirMarks)
+{
+    restartWith("[System]\nVersion=2.30\nLanguage=2\n[Network]\nLocalIP=10.1.1.2\nFTPType=1\n");
+    form->FormActivate();
+    EXPECT_EQ(platform::ActiveLanguage(), platform::Dutch);
+    EXPECT_EQ(form->CfgLang->currentIndex(), 2);
+    EXPECT_EQ(form->OutBarListConf->item(0)->text(), "Netwerk");
+    EXPECT_EQ(form->CfgLocalIP->currentText(), "10.1.1.2");
+    EXPECT_TRUE(form->FTPActive->isChecked());
+
+    // the user's changes
+    form->CfgV2->click();
+    form->CfgUSB->click();
+    form->CfgRouterIP->setText("10.1.1.254");
+    form->CfgRouterIP->setModified(true);
+    form->WebPort->setText("8080x");
+    form->WebPort->setModified(true);
+    form->CfgPassT->setText("secret");
+    form->CfgPassT->setModified(true);
+    form->PacketDelayUpEdit->setValue(20);
+    form->Browser2->click();
+    const QString file = exitAndRead();
+
+    IniFile ini(folder.file("kzv.ini"));
+    EXPECT_EQ(ini.readInteger("Network", "LanType", -1), 1);
+    EXPECT_EQ(ini.readString("Network", "NoCheck", "-"), "0");
+    EXPECT_EQ(ini.readString("Drives", "USB", "-"), "1");
+    EXPECT_EQ(ini.readString("Drives", "HDD", "-"), "1");
+    EXPECT_EQ(ini.readString("Network", "RouterIP", "-"), "10.1.1.254");
+    EXPECT_EQ(ini.readString("Network", "WebPort", "-"), "8080");
+    EXPECT_FALSE(ini.valueExists("Network", "SvdrpPort")) << "not typed, not written";
+    EXPECT_FALSE(ini.valueExists("Network", "FTPHold")) << "connection options untouched";
+    EXPECT_EQ(ini.readString("Network", "PacketDelayUp", "-"), "20");
+    EXPECT_EQ(ini.readString("System", "Browser", "-"), "1");
+    EXPECT_EQ(ini.readString("System", "Language", "-"), "2");
+    EXPECT_EQ(ini.readString("Network", "LocalIP", "-"), "10.1.1.2");
+    EXPECT_FALSE(ini.valueExists("System", "Left"));
+    EXPECT_FALSE(ini.valueExists("Telnet", "Password"));
+    EXPECT_FALSE(file.contains("secret")) << "passwords never reach the file";
+    EXPECT_EQ(secrets.read(SecretKeys::TelnetPassword).value_or("-"), "secret");
+}
+
+TEST_F(Form1Test, ImmediateWritesAndTheWindowSize)
+{
+    form->FormActivate();
+    form->CfgShowHidden->click();
+    form->FTPActive->click();
+    form->CfgMoveAllowed->click();
+    {
+        IniFile ini(folder.file("kzv.ini"));
+        EXPECT_EQ(ini.readString("Network", "FTPListAll", "-"), "1");
+        EXPECT_EQ(ini.readString("Network", "FTPType", "-"), "1");
+        EXPECT_EQ(ini.readString("Network", "FTPMoveAllowed", "-"), "1");
+    }
+    EXPECT_TRUE(form->ShowHiddenFiles);
+    form->CfgSaveSize->setChecked(true);
+    form->resize(900, 700);
+    exitAndRead();
+    IniFile ini(folder.file("kzv.ini"));
+    EXPECT_EQ(ini.readInteger("System", "SaveSize", -1), 1);
+    EXPECT_EQ(ini.readInteger("System", "Width", -1), 900);
+    EXPECT_EQ(ini.readInteger("System", "Height", -1), 700);
+    EXPECT_TRUE(ini.valueExists("System", "Left"));
+
+    makeForm();
+    form->FormActivate();
+    QList<QRect> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    EXPECT_EQ(form->size(), VisibleWindowRect(QRect(0, 0, 900, 700), screens, QSize(800, 600)).size());
+    EXPECT_TRUE(form->CfgSaveSize->isChecked());
+}
+
+TEST_F(Form1Test, RememberedFoldersLoadOnceAndKeepTheirLimits)
+{
+    QByteArray ini = "[System]\nVersion=2.30\n[FTPRemember]\n";
+    for (int n = 1; n <= 32; ++n)
+        ini += "Path" + QByteArray::number(n) + "=/remote/" + QByteArray::number(n) + "\n";
+    ini += "[LocalRemember]\nPath1=/home/a\nPath3=/home/c\n";
+    restartWith(ini);
+    form->FormActivate();
+    EXPECT_EQ(form->LastFTP->actions().size(), 3 + 32);
+    EXPECT_EQ(form->LastPC->actions().size(), 2 + 1) << "a gap ends the list";
+    // a new down period reloads: the menus are replaced, not extended
+    form->Session().SetFtpSessionUp(true);
+    form->Session().SetFtpSessionUp(false);
+    form->FormActivate();
+    EXPECT_EQ(form->LastFTP->actions().size(), 3 + 32);
+    EXPECT_EQ(form->LastFTP->actions().at(3)->text(), "/remote/1");
+    form->FtpRememberChanged = true;
+    exitAndRead();
+    IniFile after(folder.file("kzv.ini"));
+    EXPECT_EQ(after.readSection("FTPRemember").size(), 30);
+    EXPECT_EQ(after.readString("FTPRemember", "Path30", "-"), "/remote/30");
+    EXPECT_EQ(after.readSection("LocalRemember").size(), 2) << "untouched section stays as it was";
+}
+
+TEST_F(Form1Test, SettingsItemListsTheBackupNames)
+{
+    restartWith("[Settings]\nBeforeUpdate=01.12.2026\nSummer=07.06.2026\n");
+    form->OutBar1->setCurrentIndex(GroupSettings);
+    ASSERT_EQ(form->SettingsBname->count(), 2);
+    EXPECT_EQ(form->SettingsBname->item(1)->text(), "Summer");
+    EXPECT_EQ(form->SettingsBname->currentRow(), -1);
 }
 
 } // namespace

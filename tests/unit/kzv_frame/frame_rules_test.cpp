@@ -120,3 +120,24 @@ TEST(FrameRules, ActivationReloadsOncePerDownPeriod)
     gate.Finished();
     EXPECT_FALSE(gate.Begin(false));
 }
+
+TEST(FrameRules, SavedWindowStaysOnAVisibleScreen)
+{
+    const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+    const QSize minimum(800, 600);
+    const struct
+    {
+        QRect saved, expected;
+    } cases[] = {
+        {QRect(100, 50, 900, 700), QRect(100, 50, 900, 700)},
+        {QRect(1400, 100, 1000, 700), QRect(1400, 100, 1000, 700)},      // second screen
+        {QRect(5000, 3000, 900, 700), QRect(0, 0, 900, 700)},            // off every screen
+        {QRect(-2000, 10, 900, 700), QRect(0, 0, 900, 700)},
+        {QRect(100, 50, 3000, 2000), QRect(0, 0, 1280, 800)},            // larger than its screen
+        {QRect(900, 500, 900, 700), QRect(380, 100, 900, 700)},          // sticks out: pulled back
+        {QRect(10, 10, 200, 100), QRect(10, 10, 800, 600)},              // below the minimum size
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VisibleWindowRect(c.saved, screens, minimum), c.expected)
+            << c.saved.x() << "," << c.saved.y() << " " << c.saved.width() << "x" << c.saved.height();
+}
