@@ -1194,6 +1194,11 @@ void TForm1::CfgAutoClick()
 
 void TForm1::CfgReconnectClick() {}
 
+void TForm1::ShowModelInSideBar()
+{
+    OutBarListTool->item(4)->setText(SideBarFormCaption(GroupTools, 4, session_->VeltaroModel));
+}
+
 void TForm1::AddonRefreshClick() {}
 void TForm1::PlaylistRefreshClick() {}
 void TForm1::SendMessageClick() {}

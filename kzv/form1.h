@@ -213,6 +213,10 @@ public slots:
     void siLang1ChangeLanguage();
     void CfgLangLabelDblClick();
 
+    // The receiver model is known: the plug-in item of the Tools group
+    // names the package system of that model.
+    void ShowModelInSideBar();
+
     // Hooks of the pages that other parts of the program fill in.
     void AddonRefreshClick();
     void PlaylistRefreshClick();

@@ -1,5 +1,6 @@
 #include "kzv/forms.h"
 
+#include "kzv/channels/set_edit_frm.h"
 #include "kzv/form1.h"
 #include "kzv/never_shown_forms.h"
 #include "kzv/remote/edit_dlg.h"
@@ -11,6 +12,7 @@ TGetPathDlg *GetPathDlg = nullptr;
 TRecEditDlg *RecEditDlg = nullptr;
 TRestartDlg *RestartDlg = nullptr;
 TRC_Frame *RC_Frame = nullptr;
+TSetEditFrm *SetEditFrm = nullptr;
 TInfoDlg *InfoDlg = nullptr;
 
 void CreateForms(const QString &programFolder, const QString &executableFolder)
@@ -22,6 +24,7 @@ void CreateForms(const QString &programFolder, const QString &executableFolder)
     RecEditDlg = new TRecEditDlg(form);
     RestartDlg = new TRestartDlg(form);
     RC_Frame = new TRC_Frame(form);
+    SetEditFrm = new TSetEditFrm(form);
     InfoDlg = new TInfoDlg(form);
 }
 
@@ -33,5 +36,6 @@ void DestroyForms()
     RecEditDlg = nullptr;
     RestartDlg = nullptr;
     RC_Frame = nullptr;
+    SetEditFrm = nullptr;
     InfoDlg = nullptr;
 }

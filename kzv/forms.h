@@ -8,6 +8,7 @@ class TGetPathDlg;
 class TRecEditDlg;
 class TRestartDlg;
 class TRC_Frame;
+class TSetEditFrm;
 class TInfoDlg;
 
 extern TEditDlg *EditDlg;
@@ -15,6 +16,7 @@ extern TGetPathDlg *GetPathDlg;
 extern TRecEditDlg *RecEditDlg;
 extern TRestartDlg *RestartDlg;
 extern TRC_Frame *RC_Frame;
+extern TSetEditFrm *SetEditFrm;
 extern TInfoDlg *InfoDlg;
 
 // Creates the main window (Form1) and then the dialogs, in this order:

@@ -1,17 +1,16 @@
 // KZV: the control centre for the receiver. Takes no command-line arguments.
-#include "kzv/forms.h"
 #include "kzv/form1.h"
+#include "kzv/forms.h"
+#include "kzv/kzv_application.h"
 #include "kzv/kzv_texts.h"
 #include "platform/paths.h"
 #include "platform/widgets/qt_prompts.h"
 
-#include <QApplication>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvion Control Center"));
+    KzvApplication app(argc, argv);
     platform::QtPrompts prompts;
     platform::ScopedPrompts installed(&prompts);
     RegisterKzvTexts();

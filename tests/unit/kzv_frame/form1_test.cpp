@@ -125,6 +125,8 @@ TEST_F(Form1Test, ToolsItemFourFollowsTheReceiverModel)
     form->OutBar1ButtonClick(4);
     EXPECT_EQ(form->CurrentPage(), Page::TabTools7);
     form->Session().VeltaroModel = true;
+    form->ShowModelInSideBar();
+    EXPECT_EQ(form->OutBarListTool->item(4)->text(), "Plugins (DPKG)");
     form->OutBar1ButtonClick(4);
     EXPECT_EQ(form->CurrentPage(), Page::TabTools8);
 }
