@@ -15,10 +15,10 @@ TRC_Frame *RC_Frame = nullptr;
 TSetEditFrm *SetEditFrm = nullptr;
 TInfoDlg *InfoDlg = nullptr;
 
-void CreateForms(const QString &programFolder, const QString &executableFolder)
+void CreateForms(const QString &programFolder, const QString &executableFolder, SecretStore *secrets)
 {
     // Dialogs are children of the main window: centred on it, freed with it.
-    auto *form = new TForm1(programFolder, executableFolder);
+    auto *form = new TForm1(programFolder, executableFolder, secrets);
     EditDlg = new TEditDlg(form);
     GetPathDlg = new TGetPathDlg(form);
     RecEditDlg = new TRecEditDlg(form);

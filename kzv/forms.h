@@ -9,6 +9,7 @@ class TRecEditDlg;
 class TRestartDlg;
 class TRC_Frame;
 class TSetEditFrm;
+class SecretStore;
 class TInfoDlg;
 
 extern TEditDlg *EditDlg;
@@ -27,6 +28,7 @@ extern TInfoDlg *InfoDlg;
 // TInfoDlg, TEditGruppeDlg, TMP3AddDlg, TMP3SaveDlg, TMP3EditDlg,
 // TRestoreDlg, TSetPrint1Frm, TPreviewFrm, TRestoreChannelsDlg,
 // TM3USortTypeDlg. Each form joins at its place as it is written.
-void CreateForms(const QString &programFolder, const QString &executableFolder);
+// `secrets` as for TForm1 (the desktop keyring when none is given).
+void CreateForms(const QString &programFolder, const QString &executableFolder, SecretStore *secrets = nullptr);
 // Frees them all (the main window's destruction writes the settings).
 void DestroyForms();
