@@ -376,7 +376,20 @@ QWidget *TForm1::buildNetworkPage()
     CfgLocalIP->setObjectName("CfgLocalIP");
     form->addRow(boundLabel(texts_, "Form1.LabelLocalIP", addressBox), CfgLocalIP);
     connect(CfgDreamIP, &QLineEdit::textChanged, this, &TForm1::CfgDreamIPChange);
-    grid->addWidget(addressBox, 0, 1);
+    grid->addWidget(addressBox, 0, 1, 1, 2);
+
+    // the receiver's drives
+    auto *drives = bound<QGroupBox>(texts_, "Form1.DrivesBox", "DrivesBox", page);
+    auto *driveColumn = new QVBoxLayout(drives);
+    CfgHDD = bound<QCheckBox>(texts_, "Form1.CfgHDD", "CfgHDD", drives);
+    CfgCF = bound<QCheckBox>(texts_, "Form1.CfgCF", "CfgCF", drives);
+    CfgUSB = bound<QCheckBox>(texts_, "Form1.CfgUSB", "CfgUSB", drives);
+    CfgHDD->setChecked(true);
+    for (QCheckBox *box : {CfgHDD, CfgCF, CfgUSB}) {
+        driveColumn->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this] { DriveSettingsChanged = true; });
+    }
+    grid->addWidget(drives, 1, 2);
 
     auto loginBox = [&](const char *title, TMAEditEx *&name, TMAEditEx *&password, const char *nameId,
                         const char *passId) {
@@ -407,10 +420,10 @@ QWidget *TForm1::buildNetworkPage()
     langRow->addWidget(CfgLangLabel);
     langRow->addWidget(CfgLang);
     langRow->addWidget(CfgStatus, 1);
-    grid->addLayout(langRow, 2, 0, 1, 2);
+    grid->addLayout(langRow, 2, 0, 1, 3);
 
     CfgProtokoll = makeMemo(page, "CfgProtokoll");
-    grid->addWidget(CfgProtokoll, 3, 0, 1, 2);
+    grid->addWidget(CfgProtokoll, 3, 0, 1, 3);
     grid->setRowStretch(3, 1);
     return page;
 }
@@ -507,21 +520,8 @@ QWidget *TForm1::buildExpertsPage()
     ftpForm->addRow(boundLabel(texts_, "Form1.LabelDelayDown", ftp), PacketDelayDownEdit);
     grid->addWidget(ftp, 2, 0);
 
-    auto *drives = bound<QGroupBox>(texts_, "Form1.DrivesBox", "DrivesBox", page);
-    auto *driveColumn = new QVBoxLayout(drives);
-    CfgHDD = bound<QCheckBox>(texts_, "Form1.CfgHDD", "CfgHDD", drives);
-    CfgCF = bound<QCheckBox>(texts_, "Form1.CfgCF", "CfgCF", drives);
-    CfgUSB = bound<QCheckBox>(texts_, "Form1.CfgUSB", "CfgUSB", drives);
-    CfgHDD->setChecked(true);
-    for (QCheckBox *box : {CfgHDD, CfgCF, CfgUSB}) {
-        driveColumn->addWidget(box);
-        connect(box, &QCheckBox::clicked, this, [this] { DriveSettingsChanged = true; });
-    }
-    CfgSaveSize = bound<QCheckBox>(texts_, "Form1.CfgSaveSize", "CfgSaveSize", drives);
-    driveColumn->addSpacing(12);
-    driveColumn->addWidget(CfgSaveSize);
-    driveColumn->addStretch(1);
-    grid->addWidget(drives, 2, 1);
+    CfgSaveSize = bound<QCheckBox>(texts_, "Form1.CfgSaveSize", "CfgSaveSize", page);
+    grid->addWidget(CfgSaveSize, 2, 1, Qt::AlignTop);
     grid->setRowStretch(3, 1);
     return page;
 }
@@ -1122,15 +1122,14 @@ void TForm1::BeendenClick()
 
 void TForm1::TelnetLampClick()
 {
-    // connecting belongs to the session; the lamp only asks for it
     if (!session_->TelnetConnected())
-        CfgReconnectClick();
+        session_->ConnectTelnet();
 }
 
 void TForm1::FtpLampClick()
 {
     if (!session_->FtpSessionUp())
-        CfgReconnectClick();
+        session_->ConnectFtp(LastRemoteDir);
 }
 
 void TForm1::Timer1Timer()

@@ -27,6 +27,10 @@ void KzvSession::KeepAlive() {}
 
 void KzvSession::CloseConnections() {}
 
+void KzvSession::ConnectTelnet() {}
+
+void KzvSession::ConnectFtp(const QString &) {}
+
 void KzvSession::RequestCommandAbort()
 {
     AbortCommand = true;

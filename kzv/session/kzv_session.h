@@ -62,6 +62,13 @@ public:
     // when allowed). Without an FTP connection wired in it does nothing.
     virtual void KeepAlive();
 
+    // The status-bar lamps reconnect one connection each: telnet (the
+    // user logs in by typing in the console), or FTP (back to the folder
+    // shown when it closed, with a fresh listing). Without connections
+    // wired in they do nothing.
+    virtual void ConnectTelnet();
+    virtual void ConnectFtp(const QString &lastRemoteDir);
+
     // Closes the telnet and FTP connections (at exit, before the settings
     // are written). Without connections wired in there is nothing to close.
     virtual void CloseConnections();
