@@ -15,7 +15,7 @@ namespace {
 // One read from the data socket or the upload source.
 constexpr qint64 ChunkBytes = 256 * 1024;
 // Upload data queued in the socket before we wait for it to drain.
-constexpr qint64 UploadHighWater = 1024 * 1024;
+constexpr qint64 UploadHighWater = 4 * 1024 * 1024;
 // Bytes the data socket takes from the kernel before we read them; keeps
 // memory flat when the sink is slower than the network.
 constexpr qint64 DataReadBuffer = 1024 * 1024;
