@@ -826,8 +826,9 @@ FtpClient::Step FtpClient::openDataChannel()
     connect(listener_, &QTcpServer::newConnection, this, [this] {
         while (listener_ && listener_->hasPendingConnections()) {
             QTcpSocket *socket = listener_->nextPendingConnection();
-            // Only the server we talk to may deliver the data.
-            if (data_ || !transfer_.active || socket->peerAddress().toIPv4Address() != peerAddress_.toIPv4Address()) {
+            // Only the server we talk to may deliver the data. Some servers
+            // connect as soon as they get PORT, before the transfer command.
+            if (data_ || socket->peerAddress().toIPv4Address() != peerAddress_.toIPv4Address()) {
                 socket->abort();
                 socket->deleteLater();
                 continue;

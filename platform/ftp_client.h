@@ -8,7 +8,8 @@
 //
 // Rules that hold for every call:
 // - One request at a time: a call made while another one is in flight (from
-//   a nested handler) fails at once with nothing sent.
+//   a nested handler) fails at once with nothing sent; it reports only
+//   errorOccurred, no requestDone.
 // - Every reply has a time-out (30 s unless set otherwise). A time-out drops
 //   the control connection, because a late reply would be taken for the
 //   answer to the next command.
@@ -81,7 +82,8 @@ public:
     // up is closed first.
     bool connectToHost(const QString &host, quint16 port, const QByteArray &user,
                        const QByteArray &password, bool passive);
-    // QUIT and close. Always ends with the connection down.
+    // QUIT and close; the connection is down afterwards (unless the call
+    // was refused because another request is in flight).
     bool quit();
     // Drops the connection at once (no QUIT); allowed while a request runs,
     // which then fails.

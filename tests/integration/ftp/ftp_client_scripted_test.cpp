@@ -56,7 +56,9 @@ protected:
     int closedEvents = 0;
 };
 
-class ScriptedFtpModes : public ScriptedFtp, public ::testing::WithParamInterface<bool>
+enum class Mode { Passive, Active, ActiveEarly };
+
+class ScriptedFtpModes : public ScriptedFtp, public ::testing::WithParamInterface<Mode>
 {
 };
 
@@ -64,7 +66,9 @@ class ScriptedFtpModes : public ScriptedFtp, public ::testing::WithParamInterfac
 
 TEST_P(ScriptedFtpModes, TransfersAndListsInBothModes)
 {
-    ASSERT_TRUE(login(GetParam()));
+    const bool passive = GetParam() == Mode::Passive;
+    server.connectOnPort = GetParam() == Mode::ActiveEarly;
+    ASSERT_TRUE(login(passive));
     const QByteArray content = Pattern(3 * 1024 * 1024 + 17);
     server.files["big.bin"] = content;
     server.listing = "total 1\r\n-rw-r--r--    1 0        0         3145745 Mar  5 07:30 big.bin\r\n";
@@ -88,12 +92,14 @@ TEST_P(ScriptedFtpModes, TransfersAndListsInBothModes)
     EXPECT_EQ(server.files.value("up.bin"), up + "tail");
     EXPECT_EQ(client.size("up.bin"), 1004);
     EXPECT_EQ(client.size("missing"), -1);
-    EXPECT_TRUE(server.commands.contains(GetParam() ? QByteArray("PASV") : QByteArray("APPE up.bin")));
+    EXPECT_TRUE(server.commands.contains(passive ? QByteArray("PASV") : QByteArray("APPE up.bin")));
+    EXPECT_EQ(server.commands.contains("PASV"), passive);
     EXPECT_TRUE(client.quit());
     EXPECT_FALSE(client.isConnected());
 }
 
-INSTANTIATE_TEST_SUITE_P(PassiveAndActive, ScriptedFtpModes, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(PassiveAndActive, ScriptedFtpModes,
+                         ::testing::Values(Mode::Passive, Mode::Active, Mode::ActiveEarly));
 
 TEST_F(ScriptedFtp, PasswordIsMaskedAndLoginFailuresReported)
 {

@@ -87,6 +87,12 @@ void ScriptedFtpServer::withData(std::function<void(QTcpSocket *)> use)
             connect(pasv, &QTcpServer::newConnection, this, take, Qt::SingleShotConnection);
         return;
     }
+    if (early_) {
+        QTcpSocket *socket = early_;
+        early_ = nullptr;
+        use(socket);
+        return;
+    }
     auto *socket = new QTcpSocket(this);
     socket->bind(activeSource);
     connect(socket, &QTcpSocket::connected, this, [socket, use] { use(socket); }, Qt::SingleShotConnection);
@@ -158,7 +164,15 @@ void ScriptedFtpServer::installDefaults()
         passive_ = false;
         portAddress_ = QHostAddress(QString::fromLatin1(n[0] + '.' + n[1] + '.' + n[2] + '.' + n[3]));
         portPort_ = quint16(n[4].toInt() * 256 + n[5].toInt());
-        reply("200 PORT ok");
+        if (!connectOnPort)
+            return reply("200 PORT ok");
+        auto *socket = new QTcpSocket(this);
+        socket->bind(activeSource);
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            early_ = socket;
+            reply("200 data connection made");
+        }, Qt::SingleShotConnection);
+        socket->connectToHost(portAddress_, portPort_);
     });
     on("LIST", [this](const QByteArray &) { sendFile(listing, "150 listing"); });
     on("RETR", [this](const QByteArray &name) {

@@ -44,6 +44,9 @@ public:
     QByteArray pasvAddress = "127,0,0,1";
     // Local address that active-mode data connections come from.
     QHostAddress activeSource = QHostAddress("127.0.0.1");
+    // Active mode: connect at PORT already (as some servers do), not at
+    // the transfer command.
+    bool connectOnPort = false;
     QByteArray listing;                   // LIST output
     int sessions = 0;
 
@@ -65,5 +68,6 @@ private:
     QHostAddress portAddress_;
     quint16 portPort_ = 0;
     bool passive_ = true;
+    QPointer<QTcpSocket> early_; // data connection made at PORT
     QByteArray renameFrom_;
 };
