@@ -808,7 +808,9 @@ FtpClient::Step FtpClient::openDataChannel()
         // in the reply that points elsewhere is not followed.
         auto *socket = new QTcpSocket(this);
         adoptDataSocket(socket);
-        socket->connectToHost(peerAddress_, quint16(port));
+        // Uploads write straight to the kernel: one copy less.
+        socket->connectToHost(peerAddress_, quint16(port),
+                              transfer_.source ? QIODevice::ReadWrite | QIODevice::Unbuffered : QIODevice::ReadWrite);
         return Step::Done;
     }
 
@@ -927,7 +929,15 @@ void FtpClient::pumpUpload()
         return;
     QPointer<FtpClient> self(this);
     inPump_ = true;
+    // At most this much per call, so that timers and Cancel keep running
+    // when the kernel takes everything at once.
+    qint64 budget = UploadHighWater;
+    bool more = false;
     while (data_ && data_->bytesToWrite() < UploadHighWater && !transfer_.abortRequested) {
+        if (budget <= 0) {
+            more = true;
+            break;
+        }
         const qint64 n = source->read(chunk_.data(), chunk_.size());
         if (n < 0) {
             transfer_.localError = true;
@@ -941,13 +951,21 @@ void FtpClient::pumpUpload()
             }
             break;
         }
-        data_->write(chunk_.constData(), n);
+        if (data_->write(chunk_.constData(), n) != n) {
+            transfer_.dataFailed = true;
+            transfer_.localErrorText = data_->errorString();
+            break;
+        }
+        budget -= n;
         transfer_.bytes += n;
         emit transferProgress(transfer_.bytes);
         if (!self)
             return;
     }
     inPump_ = false;
+    // With data still queued, bytesWritten calls again; otherwise we do.
+    if (more && data_ && data_->bytesToWrite() == 0)
+        QMetaObject::invokeMethod(this, &FtpClient::pumpUpload, Qt::QueuedConnection);
     if (currentWait_)
         currentWait_->recheck();
 }

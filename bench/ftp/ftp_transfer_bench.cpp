@@ -131,8 +131,8 @@ int main(int argc, char **argv)
         SimulatedReceiver::Options options;
         options.withVdr = false;
         receiver = std::make_unique<SimulatedReceiver>(options);
-        if (!receiver->start()) {
-            std::fprintf(stderr, "the simulated receiver did not start\n");
+        if (!receiver->ok()) {
+            std::fprintf(stderr, "the simulated receiver did not start: %s\n", qPrintable(receiver->error()));
             return 1;
         }
         server.host = receiver->address();
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         server.user = receiver->login().toUtf8();
         server.password = receiver->password().toUtf8();
         server.ftpDir = "/tmp";
-        server.diskDir = receiver->treePath() + "/tmp";
+        server.diskDir = receiver->hostPath("/tmp");
 #else
         std::fprintf(stderr, "no simulated receiver in this build: pass --host and the rest\n");
         return 1;

@@ -518,3 +518,95 @@ TEST_F(ScriptedFtp, ClientDeletedDuringTransfer)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
 }
+
+namespace {
+// A source of `size` pattern bytes that holds none of them in memory.
+class PatternDevice : public QIODevice
+{
+public:
+    explicit PatternDevice(qint64 size) : size_(size) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return size_; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = qMin(max, size_ - pos());
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = char((pos() + i) & 0xff);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 size_;
+};
+} // namespace
+
+TEST_F(ScriptedFtp, TimersKeepRunningDuringLongTransfers)
+{
+    constexpr qint64 huge = qint64(4) * 1024 * 1024 * 1024;
+    qint64 received = 0;
+    server.on("STOR", [&](const QByteArray &) {
+        server.reply("150 send it");
+        server.withData([&](QTcpSocket *s) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] { received += s->readAll().size(); });
+            QObject::connect(s, &QTcpSocket::disconnected, &server, [&] { server.reply("226 stored"); });
+        });
+    });
+    server.on("RETR", [&](const QByteArray &) {
+        server.reply("150 go");
+        server.withData([&](QTcpSocket *s) {
+            // Refill whenever the socket drained; never more than 1 MiB queued.
+            auto sent = std::make_shared<qint64>(0);
+            const auto refill = [s, sent] {
+                while (s->bytesToWrite() < 1024 * 1024 && *sent < huge) {
+                    s->write(QByteArray(256 * 1024, 'x'));
+                    *sent += 256 * 1024;
+                }
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, refill);
+            QObject::connect(s, &QTcpSocket::disconnected, &server, [&] { server.reply("426 stopped"); });
+            refill();
+        });
+    });
+    ASSERT_TRUE(login());
+
+    // A timer aborts each transfer on its third tick; had the transfer kept
+    // the event loop to itself, it would have run through 4 GiB instead.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            client.abort();
+    });
+    qint64 last = 0;
+    QObject::connect(&client, &FtpClient::transferProgress, [&](qint64 n) { last = n; });
+
+    PatternDevice source(huge);
+    timer.start(10);
+    EXPECT_EQ(client.store("big", &source), Outcome::Aborted);
+    timer.stop();
+    EXPECT_GE(ticks, 3);
+    EXPECT_LT(last, huge);
+    EXPECT_GT(last, 0);
+
+    ticks = 0;
+    class CountingSink : public QIODevice
+    {
+    public:
+        CountingSink() { open(QIODevice::WriteOnly); }
+        qint64 bytes = 0;
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64 n) override { return bytes += n, n; }
+    } sink;
+    timer.start(10);
+    EXPECT_EQ(client.retrieve("big", &sink), Outcome::Aborted);
+    timer.stop();
+    EXPECT_GE(ticks, 3);
+    EXPECT_GT(sink.bytes, 0);
+    EXPECT_LT(sink.bytes, huge);
+    EXPECT_EQ(last, sink.bytes) << "progress counts every byte";
+    EXPECT_TRUE(client.noop());
+}
