@@ -86,8 +86,8 @@ int main(int argc, char **argv)
     std::unique_ptr<SimulatedReceiver> receiver;
     if (host.isEmpty()) {
         receiver = std::make_unique<SimulatedReceiver>();
-        if (!receiver->start()) {
-            std::fprintf(stderr, "could not start the simulated receiver\n");
+        if (!receiver->ok()) {
+            std::fprintf(stderr, "could not start the simulated receiver: %s\n", qPrintable(receiver->error()));
             return 1;
         }
         host = receiver->address();
