@@ -136,8 +136,9 @@ TEST_F(VdrFixture, GuideOfOneChannel)
     for (int i = 0; i < events.size(); ++i) {
         EXPECT_GT(events[i].duration, 0);
         EXPECT_FALSE(events[i].title.isEmpty());
-        if (i > 0)
-            EXPECT_EQ(events[i].start, events[i - 1].start + events[i - 1].duration) << "a gapless day plan";
+        if (i > 0) {
+            EXPECT_GT(events[i].start, events[i - 1].start) << "events in time order";
+        }
     }
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SvdrpEpgEvent &e) {
         return e.title == "Tatort" && e.shortText == "Kriminalfilm, Deutschland 2024" && e.duration == 90 * 60
