@@ -1012,6 +1012,10 @@ FtpClient::Outcome FtpClient::finishAbort(Outcome outcome, const QString &reason
                 control_->abort();
             break;
         }
+        // 225: no transfer was running any more, so the transfer command
+        // gets no reply of its own.
+        if (reply.code == 225)
+            break;
     }
     error_ = reason;
     lastCode_ = outcome == Outcome::Aborted ? AbortedCode : LocalErrorCode;

@@ -429,6 +429,25 @@ TEST_F(ScriptedFtp, AbortFromTimerWhileWaiting)
     EXPECT_TRUE(client.noop());
 }
 
+TEST_F(ScriptedFtp, AbortBeforeAnyDataIsAnsweredOnce)
+{
+    client.setReplyTimeout(1000);
+    ASSERT_TRUE(login());
+    // No data moved yet: the server answers ABOR alone with 225 and the
+    // transfer command with nothing.
+    server.on("RETR", [&](const QByteArray &) {
+        server.reply("150 go");
+        server.withData([](QTcpSocket *) {});
+    });
+    server.on("ABOR", [&](const QByteArray &) { server.reply("225 ABOR command successful; data channel closed."); });
+    QTimer::singleShot(50, &client, &FtpClient::abort);
+    QByteArray got;
+    EXPECT_EQ(download("f", got), Outcome::Aborted);
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(closedEvents, 0);
+    EXPECT_TRUE(client.noop());
+}
+
 TEST_F(ScriptedFtp, ServerIgnoringAbortLosesTheConnection)
 {
     client.setReplyTimeout(300);
