@@ -46,9 +46,12 @@ double ourRoundTrip(const QString &host, int port, const QString &command)
     thread->ResultTarget = &reply;
     thread->ErrorTarget = &errors;
     thread->DoneFlag = &done;
+    // Timed where the reply reaches this thread, not at the wait's next poll.
+    double ms = -1;
+    QObject::connect(thread, &TVdrSvdrpThread::Delivered, &owner,
+                     [&] { ms = clock.nsecsElapsed() / 1e6; }, Qt::QueuedConnection);
     thread->Resume();
     platform::WaitFor({.done = [&] { return done; }, .aborted = nullptr, .disconnected = nullptr, .timeoutMs = 10000});
-    const double ms = clock.nsecsElapsed() / 1e6;
     return done && errors.isEmpty() && !reply.isEmpty() && reply.first().startsWith(QLatin1String("250")) ? ms : -1;
 }
 
