@@ -148,6 +148,9 @@ void TVdrSvdrpThread::run()
             throw ExchangeError{QStringLiteral("InvalidRequestError"),
                                 QStringLiteral("line break or NUL in the command line")};
 
+        if (port_ < 1 || port_ > 65535)
+            throw ExchangeError{QStringLiteral("InvalidPortError"),
+                                QStringLiteral("port %1 is outside 1..65535").arg(port_)};
         socket.connectToHost(host_, quint16(port_));
         if (!socket.waitForConnected(ConnectTimeout))
             throw socketError(socket);

@@ -52,7 +52,7 @@ double ourRoundTrip(const QString &host, int port, const QString &command)
                      [&] { ms = clock.nsecsElapsed() / 1e6; }, Qt::QueuedConnection);
     thread->Resume();
     platform::WaitFor({.done = [&] { return done; }, .aborted = nullptr, .disconnected = nullptr, .timeoutMs = 10000});
-    return done && errors.isEmpty() && !reply.isEmpty() && reply.first().startsWith(QLatin1String("250")) ? ms : -1;
+    return done && errors.isEmpty() && !reply.isEmpty() && reply.first().startsWith(QLatin1Char('2')) ? ms : -1;
 }
 
 double svdrpsendRoundTrip(const QString &tool, const QString &host, int port, const QString &command)
@@ -64,7 +64,7 @@ double svdrpsendRoundTrip(const QString &tool, const QString &host, int port, co
     if (!process.waitForFinished(15000))
         return -1;
     const double ms = clock.nsecsElapsed() / 1e6;
-    return process.exitCode() == 0 && process.readAllStandardOutput().contains("250") ? ms : -1;
+    return process.exitCode() == 0 && process.readAllStandardOutput().contains("\n2") ? ms : -1;
 }
 
 } // namespace

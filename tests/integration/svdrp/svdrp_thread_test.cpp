@@ -20,7 +20,7 @@ struct Outcome : QObject
     bool failed = false;
 };
 
-std::unique_ptr<Outcome> runExchange(quint16 port, const QString &request, int replyLineTimeoutMs = 600,
+std::unique_ptr<Outcome> runExchange(int port, const QString &request, int replyLineTimeoutMs = 600,
                                      int greetingLineTimeoutMs = 300)
 {
     auto outcome = std::make_unique<Outcome>();
@@ -139,12 +139,16 @@ TEST(SvdrpThread, FailuresAreDeliveredWithBothFlags)
         {"refused port", false, "LSTC", "ConnectionRefusedError"},
         {"server closes at once", true, "LSTC", "RemoteHostClosedError"},
         {"line break in the request", false, "NEWT 1:1:x\r\nDELT 1", "InvalidRequestError"},
+        {"port beyond 65535", false, "LSTC", "InvalidPortError"},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedSvdrpServer server;
         server.closeAtOnce = c.closeAtOnce;
-        const quint16 port = QString(c.name) == "refused port" ? refusedPort() : server.port();
+        const QString name = c.name;
+        const int port = name == "refused port" ? refusedPort()
+            : name == "port beyond 65535"      ? 65536 + server.port() // would wrap onto the server
+                                               : server.port();
 
         auto outcome = runExchange(port, c.request);
         EXPECT_TRUE(outcome->done);
