@@ -6,6 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include "kzv/session/remote_command_runner.h"
+
+namespace platform {
+class FtpClient;
+class TelnetSession;
+}
+
 // Time, long date and short date kept by the main window's one-second timer;
 // the short date dates the settings backups.
 struct ClockTextsData
@@ -20,6 +27,19 @@ class KzvSession : public QObject
     Q_OBJECT
 public:
     explicit KzvSession(QObject *parent = nullptr);
+    ~KzvSession() override;
+
+    // The connections to the receiver, created with the session and owned by
+    // it: the shell, the command runner on it, and the main FTP connection.
+    platform::TelnetSession *const Telnet1;
+    RemoteCommandRunner *const CommandRunner;
+    platform::FtpClient *const Ftp1;
+
+    // Runs a shell line on the receiver (see RemoteCommandRunner); the
+    // session's command flags follow the runner's.
+    bool RunRemoteCommand(const QString &line, bool wait);
+    bool RunRemoteCommand(const QString &line, bool wait, int timeoutMs);
+    void AbortRemoteCommand();
 
     // Stop the running transfer or batch (Esc, exit).
     bool CancelRequested = false;
