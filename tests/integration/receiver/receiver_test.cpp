@@ -303,6 +303,100 @@ TEST_F(ReceiverTest, SvdrpAnswersFromVdr)
     EXPECT_TRUE(svdrp.command("QUIT").startsWith("221"));
 }
 
+TEST_F(ReceiverTest, ShellStubsActLikeTheReceiversCommands)
+{
+    RawClient shell;
+    TelnetLogin(shell, "mintcap");
+    shell.readUntil("# ");
+    const auto run = [&](const QByteArray &line) {
+        shell.send(line + "; echo \">>> DONE <<<\";\n");
+        const QByteArray out = shell.readUntil(">>> DONE <<<\r\n");
+        return out.mid(out.indexOf("\r\n") + 2); // without the echoed line
+    };
+
+    run("ipkg-cl list > /tmp/ipkg-list.tmp");
+    QFile list(receiver_->hostPath("/tmp/ipkg-list.tmp"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains("mc - 4.6.1-3 - Midnight Commander file manager\n"));
+    EXPECT_TRUE(run("ipkg-cl install mc").contains("Installing mc (4.6.1-3) to root..."));
+    const auto status = [&] {
+        QFile file(receiver_->hostPath("/etc/ipkg/status"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(status().contains("Package: mc\n"));
+    EXPECT_TRUE(run("ipkg-cl install no-such-package").toLower().contains("error"));
+    EXPECT_TRUE(run("ipkg-cl remove mc").contains("Removing package mc"));
+    EXPECT_FALSE(status().contains("Package: mc\n"));
+
+    const QByteArray message = run("cd /sbin; ./svdrpsend.sh MESG \"Hallo Welt\"");
+    EXPECT_TRUE(message.contains("250 Message queued")) << message.toStdString();
+    run("cd /; hdfbshot -s1 /tmp/osd.png; osddump | pnmtojpeg > /tmp/osd.jpg");
+    QFile png(receiver_->hostPath("/tmp/osd.png")), jpeg(receiver_->hostPath("/tmp/osd.jpg"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly) && jpeg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(png.readAll().startsWith("\x89PNG"));
+    EXPECT_TRUE(jpeg.readAll().startsWith("\xff\xd8"));
+    const QByteArray log = run("logread");
+    EXPECT_TRUE(log.contains("/bftpd[") && log.contains("vdr[")) << log.toStdString();
+
+    // The recordings as the recording list finds them; the crafted name
+    // stays a name.
+    run("find /media/hd/recordings/ -type d -name '*.rec' > /tmp/recordings.kzv");
+    QFile found(receiver_->hostPath("/tmp/recordings.kzv"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QByteArray folders = found.readAll();
+    EXPECT_EQ(folders.count('\n'), 8);
+    EXPECT_TRUE(folders.contains("/media/hd/recordings/Dokumentation/W\xc3\xa4lder_und_Fl\xc3\xbcsse/2010-06-12.21.45.50.99.rec\n"));
+    EXPECT_TRUE(folders.contains("/media/hd/recordings/Rock\x01n\x01Roll_Classics/"));
+    EXPECT_TRUE(folders.contains("/media/hd/recordings/AC\x02" "DC_Live/"));
+    EXPECT_FALSE(QFileInfo::exists(receiver_->hostPath("/tmp/injected")));
+
+    const QStringList calls = receiver_->commandLog();
+    for (const char *call : {"ipkg-cl install mc", "ipkg-cl remove mc", "svdrpsend.sh MESG Hallo Welt", "hdfbshot -s1 /tmp/osd.png",
+                             "osddump", "pnmtojpeg", "logread"})
+        EXPECT_TRUE(calls.contains(call)) << call;
+}
+
+TEST_F(ReceiverTest, WebInterfaceAsksForTheLoginAndTheStreamAnswers)
+{
+    const QString web = QString("http://%1:%2/").arg(receiver_->address()).arg(receiver_->httpPort());
+    const CurlResult anonymous = Curl({"-o", "/dev/null", "-w", "%{http_code}", web});
+    EXPECT_EQ(anonymous.out, "401");
+    EXPECT_EQ(Curl({"-o", "/dev/null", "-w", "%{http_code}", "--user", "root:wrong", web}).out, "401");
+    const CurlResult page = Curl({"--user", "root:mintcap", web});
+    EXPECT_TRUE(page.out.contains("<title>Corvion Web Interface</title>")) << page.err.toStdString();
+
+    for (const char *path : {"TS/1", "PES/4"}) {
+        const CurlResult stream =
+            Curl({QString("http://%1:%2/%3").arg(receiver_->address()).arg(receiver_->streamPort()).arg(path)});
+        ASSERT_GT(stream.out.size(), 188 * 10) << path;
+        EXPECT_EQ(stream.out[0], '\x47'); // transport stream packets
+        EXPECT_EQ(stream.out[188], '\x47');
+    }
+    EXPECT_EQ(Curl({"-o", "/dev/null", "-w", "%{http_code}",
+                    QString("http://%1:%2/TS/999").arg(receiver_->address()).arg(receiver_->streamPort())}).out, "404");
+}
+
+TEST(ReceiverOldLayout, HasTheOlderFoldersAndLatin1Text)
+{
+    SimulatedReceiver::Options options;
+    options.layout = "old";
+    SimulatedReceiver receiver(options);
+    ASSERT_TRUE(receiver.ok()) << receiver.error().toStdString();
+    for (const char *path : {"/etc/video/channels.conf", "/etc/video/plugins/epgsearch.conf", "/etc/release",
+                             "/etc/sysconfig", "/mnt/hd/video/Tatort/2009-01-04.20.15.50.99.rec/002.vdr", "/mnt/hd/music"})
+        EXPECT_TRUE(QFileInfo::exists(receiver.hostPath(path))) << path;
+    EXPECT_FALSE(QFileInfo::exists(receiver.hostPath("/etc/lsb-release")));
+    // Latin-1 bytes in a name: checked as bytes, not through QString
+    EXPECT_TRUE(std::filesystem::exists(receiver.hostPath("/mnt/hd/video/Dokumentation/").toStdString() +
+                                        "W\xe4lder_und_Fl\xfcsse"));
+
+    RawClient svdrp;
+    ASSERT_TRUE(svdrp.connect(receiver.address(), receiver.svdrpPort()));
+    svdrp.reply();
+    EXPECT_TRUE(svdrp.command("LSTT 4").contains("Doku~W\xe4lder und Fl\xfcsse"));
+    EXPECT_TRUE(svdrp.command("LSTC 5").contains("BR Fernsehen S\xfc" "d;"));
+}
+
 TEST(ReceiverLifecycle, SecondStartOnABusyAddressFailsAndStopLeavesNothing)
 {
     SimulatedReceiver::Options options;
