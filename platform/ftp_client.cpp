@@ -434,6 +434,7 @@ bool FtpClient::connectToHost(const QString &host, quint16 port, const QByteArra
         return failConnect(tr("Binary mode refused: %1").arg(ReplyForMessage(reply.text)), lastCode_);
 
     loggedIn_ = true;
+    busy_ = false; // the handlers may already make requests
     QPointer<FtpClient> self(this);
     emit sessionConnected();
     if (!self)

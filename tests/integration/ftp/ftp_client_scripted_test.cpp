@@ -127,6 +127,15 @@ TEST_F(ScriptedFtp, PasswordIsMaskedAndLoginFailuresReported)
     EXPECT_FALSE(other.isConnected());
 }
 
+TEST_F(ScriptedFtp, ConnectedHandlerMayMakeRequests)
+{
+    std::optional<QByteArray> folder;
+    QObject::connect(&client, &FtpClient::sessionConnected, [&] { folder = client.pwd(); });
+    ASSERT_TRUE(login());
+    EXPECT_EQ(folder, QByteArray("/"));
+    EXPECT_FALSE(client.isBusy());
+}
+
 TEST_F(ScriptedFtp, MultiLineAndPreliminaryReplies)
 {
     server.greeting = "220-Welcome\r\n220-123 not the end\r\n 220 still not\r\n220 ready";
