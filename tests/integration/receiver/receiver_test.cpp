@@ -298,6 +298,10 @@ TEST_F(ReceiverTest, SvdrpAnswersFromVdr)
     EXPECT_TRUE(svdrp.command("DELT " + id).startsWith("250"));
     EXPECT_TRUE(svdrp.command("LSTT " + id).startsWith("501"));
 
+    const QByteArray searches = svdrp.command("PLUG epgsearch LSTS");
+    EXPECT_TRUE(searches.startsWith("900-1:Tatort:0:")) << searches.toStdString();
+    EXPECT_TRUE(searches.contains("2:Dokumentation:1:2000:2300:2:\xc3\x96" "ffentlich:")) << searches.toStdString();
+
     EXPECT_TRUE(svdrp.command("HITK Menu").startsWith("250"));
     EXPECT_TRUE(QRegularExpression("^250 \\d+MB \\d+MB \\d+%").match(QString::fromLatin1(svdrp.command("STAT disk"))).hasMatch());
     EXPECT_TRUE(svdrp.command("QUIT").startsWith("221"));
