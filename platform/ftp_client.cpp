@@ -684,7 +684,7 @@ FtpClient::Outcome FtpClient::store(const QByteArray &name, QIODevice *source, b
 
 void FtpClient::abort()
 {
-    if (!transfer_.active || transfer_.aborting)
+    if (!(transfer_.active || transfer_.starting) || transfer_.aborting)
         return;
     transfer_.abortRequested = true;
     if (currentWait_)
@@ -710,12 +710,18 @@ FtpClient::Outcome FtpClient::transfer(Request request, const QByteArray &verb, 
     transfer_ = Transfer{};
     transfer_.sink = sink;
     transfer_.source = source;
+    transfer_.starting = true; // a Cancel from here on counts
 
     const Step opened = openDataChannel();
     if (opened == Step::Gone)
         return Outcome::Failed;
-    if (opened != Step::Done) {
+    transfer_.starting = false;
+    if (opened != Step::Done || transfer_.abortRequested) {
         closeDataChannel();
+        if (transfer_.abortRequested && opened == Step::Done) {
+            fail(tr("Transfer aborted."), AbortedCode);
+            return Outcome::Aborted;
+        }
         return Outcome::Failed;
     }
 

@@ -119,7 +119,7 @@ public:
 
     bool isConnected() const { return loggedIn_; }
     bool isBusy() const { return busy_; }
-    bool isTransferring() const { return transfer_.active; }
+    bool isTransferring() const { return transfer_.active || transfer_.starting; }
     QString host() const { return host_; }
     QByteArray currentFolder() const { return folder_; }
     int lastReplyCode() const { return lastCode_; }
@@ -205,6 +205,7 @@ private:
     struct Transfer
     {
         bool active = false;
+        bool starting = false;      // data connection being set up
         bool abortRequested = false;
         bool localError = false;
         bool dataConnected = false;

@@ -438,6 +438,20 @@ TEST_F(ScriptedFtp, AbortFromTimerWhileWaiting)
     EXPECT_TRUE(client.noop());
 }
 
+TEST_F(ScriptedFtp, AbortWhileTheDataConnectionIsSetUp)
+{
+    ASSERT_TRUE(login());
+    server.files["f"] = "content";
+    server.on("PASV", [&](const QByteArray &) {
+        QTimer::singleShot(100, &server, [&] { server.reply("227 Entering Passive Mode (127,0,0,1,0,1)."); });
+    });
+    QTimer::singleShot(20, &client, &FtpClient::abort);
+    QByteArray got;
+    EXPECT_EQ(download("f", got), Outcome::Aborted);
+    EXPECT_FALSE(server.commands.contains("RETR f")) << "nothing was started";
+    EXPECT_TRUE(client.noop());
+}
+
 TEST_F(ScriptedFtp, AbortBeforeAnyDataIsAnsweredOnce)
 {
     client.setReplyTimeout(1000);
