@@ -51,6 +51,7 @@ WaitResult PumpingWait::run()
     connect(&poll, &QTimer::timeout, this, &PumpingWait::recheck);
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer); // a wait never ends before its time-out
     connect(&deadline, &QTimer::timeout, &loop, [this, &loop] {
         if (!finished_) {
             finished_ = true;
