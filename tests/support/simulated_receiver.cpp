@@ -104,16 +104,25 @@ bool SimulatedReceiver::startAt(const QString &address, quint16 svdrpPort, int &
 
 SimulatedReceiver::~SimulatedReceiver()
 {
-    stop();
+    // Stops the instance if it still runs and removes its tree and logs.
+    if (!address_.isEmpty())
+        runStop(true);
 }
 
 void SimulatedReceiver::stop()
 {
-    if (!running_)
-        return;
+    if (running_)
+        runStop(false);
+}
+
+void SimulatedReceiver::runStop(bool removeFolder)
+{
     running_ = false;
+    QStringList args{"--address", address_};
+    if (removeFolder)
+        args << "--remove";
     QProcess stopper;
-    stopper.start(scriptsFolder() + "/stop", {"--address", address_});
+    stopper.start(scriptsFolder() + "/stop", args);
     if (!stopper.waitForFinished(30000)) {
         stopper.kill();
         stopper.waitForFinished();

@@ -21,7 +21,7 @@ public:
     using Options = SimulatedReceiverOptions;
 
     explicit SimulatedReceiver(Options options = {}); // starts an instance on a free 127.0.x.y address
-    ~SimulatedReceiver();                              // stops exactly that instance
+    ~SimulatedReceiver();                              // stops exactly that instance, removes its tree
     SimulatedReceiver(const SimulatedReceiver &) = delete;
     SimulatedReceiver &operator=(const SimulatedReceiver &) = delete;
 
@@ -42,7 +42,8 @@ public:
     QString commandLogPath() const { return commandLogPath_; }
     QStringList commandLog() const;                                  // one line per stub call
 
-    // Stops the instance now (the destructor then has nothing left to do).
+    // Stops the instance now; its tree stays for inspection until the
+    // object is destroyed.
     void stop();
 
     // The receiver/ folder of the sources (start, stop, fixtures).
@@ -50,6 +51,7 @@ public:
 
 private:
     bool startAt(const QString &address, quint16 svdrpPort, int &exitCode);
+    void runStop(bool removeFolder);
 
     Options options_;
     bool ok_ = false;
