@@ -838,7 +838,7 @@ void TSetEditFrm::FillOtherChoice()
 
 void TSetEditFrm::Auswahl2Change(int index)
 {
-    if (switchingList_)
+    if (switchingList_ || index == ShownListIndex)
         return;
     switchingList_ = true;
     if (ListModified) {
