@@ -1,6 +1,8 @@
 #include "kzv/channels/set_edit_frm.h"
 
 #include "kzv/channels/utf8_text.h"
+#include "kzv/components/ma_edit_ex.h"
+#include "platform/i18n.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 
@@ -35,26 +37,57 @@ namespace {
 // Columns of the four channel views.
 enum { ColNumber = 0, ColName = 1, ColProvider = 2, ColSource = 3, ColCa = 4, ColHidden = 5 };
 
-struct TextRow
-{
-    const char *id;
-    const char *german;
-    const char *english;
-};
-
-const TextRow editorTexts[] = {
-    {"IsMod1", "Channel-Settings wurden geändert!\nWirklich beenden ohne zu sichern?",
-     "Channel-Settings are modified and not saved!\nAre You shure?"},
-    {"IsMod2", "diseqc.conf wurde geändert!\nWirklich beenden ohne diese zu sichern?",
-     "diseqc.conf is modified and not saved!\nAre You shure?"},
-    {"IsMod3", "Video-config wurde geändert!\nWirklich beenden ohne diese zu sichern?",
-     "Video-Config is modified and not saved!\nAre You shure?"},
-    {"ConfigSaved", "Einstellung wurde gesichert.", "Config saved successfull."},
-    {"ConfigNotMod", "Einstellung ist nicht verändert!", "Config is not modified!"},
-    {"CantOpen", "Fehler beim Öffnen von '", "Can't open '"},
-    {"ConfExists", "Datei Existiert bereits!\nEs muss eine neue Datei angelegt werden.",
-     "File exists!\nYou must create a new file."},
-    {"NewBouquet", "Name für neues Bouquet:", "Name for the new bouquet:"},
+// Message texts of the editor, looked up by id in the active language.
+// Languages: Deutsch, English, Nederlands, Français, Italiano, Polski, Español, Čeština.
+const platform::TextRow editorTexts[] = {
+    {"SetEditFrm.IsMod1",
+     {"Channel-Settings wurden geändert!\nWirklich beenden ohne zu sichern?",
+      "Channel-Settings are modified and not saved!\nAre You shure?",
+      "Kanaalinstellingen zijn gewijzigd!\nEcht afsluiten zonder op te slaan?",
+      "Les paramètres des chaînes ont été modifiés !\nVraiment quitter sans enregistrer ?",
+      "Le impostazioni dei canali sono state modificate!\nUscire davvero senza salvare?",
+      "Ustawienia kanałów zostały zmienione!\nNa pewno zakończyć bez zapisywania?",
+      "¡Los ajustes de canales se han modificado!\n¿Salir realmente sin guardar?",
+      "Nastavení kanálů bylo změněno!\nOpravdu ukončit bez uložení?"}},
+    {"SetEditFrm.IsMod2",
+     {"diseqc.conf wurde geändert!\nWirklich beenden ohne diese zu sichern?",
+      "diseqc.conf is modified and not saved!\nAre You shure?",
+      "diseqc.conf is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
+      "diseqc.conf a été modifié !\nVraiment quitter sans l'enregistrer ?",
+      "diseqc.conf è stato modificato!\nUscire davvero senza salvarlo?",
+      "Plik diseqc.conf został zmieniony!\nNa pewno zakończyć bez zapisania go?",
+      "¡diseqc.conf se ha modificado!\n¿Salir realmente sin guardarlo?",
+      "Soubor diseqc.conf byl změněn!\nOpravdu ukončit bez jeho uložení?"}},
+    {"SetEditFrm.IsMod3",
+     {"Video-config wurde geändert!\nWirklich beenden ohne diese zu sichern?",
+      "Video-Config is modified and not saved!\nAre You shure?",
+      "Videoconfiguratie is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
+      "La configuration vidéo a été modifiée !\nVraiment quitter sans l'enregistrer ?",
+      "La configurazione video è stata modificata!\nUscire davvero senza salvarla?",
+      "Konfiguracja wideo została zmieniona!\nNa pewno zakończyć bez zapisania jej?",
+      "¡La configuración de vídeo se ha modificado!\n¿Salir realmente sin guardarla?",
+      "Konfigurace videa byla změněna!\nOpravdu ukončit bez jejího uložení?"}},
+    {"SetEditFrm.ConfigSaved",
+     {"Einstellung wurde gesichert.", "Config saved successfull.", "Instelling is opgeslagen.",
+      "Configuration enregistrée.", "Impostazione salvata.", "Ustawienia zostały zapisane.",
+      "Configuración guardada.", "Nastavení bylo uloženo."}},
+    {"SetEditFrm.ConfigNotMod",
+     {"Einstellung ist nicht verändert!", "Config is not modified!", "Instelling is niet gewijzigd!",
+      "La configuration n'a pas été modifiée !", "L'impostazione non è stata modificata!",
+      "Ustawienia nie zostały zmienione!", "¡La configuración no se ha modificado!", "Nastavení nebylo změněno!"}},
+    {"SetEditFrm.CantOpen",
+     {"Fehler beim Öffnen von '", "Can't open '", "Fout bij het openen van '", "Impossible d'ouvrir '",
+      "Impossibile aprire '", "Błąd podczas otwierania '", "Error al abrir '", "Chyba při otevírání '"}},
+    {"SetEditFrm.ConfExists",
+     {"Datei Existiert bereits!\nEs muss eine neue Datei angelegt werden.", "File exists!\nYou must create a new file.",
+      "Bestand bestaat al!\nEr moet een nieuw bestand worden aangemaakt.",
+      "Le fichier existe déjà !\nIl faut créer un nouveau fichier.",
+      "Il file esiste già!\nÈ necessario creare un nuovo file.", "Plik już istnieje!\nNależy utworzyć nowy plik.",
+      "¡El archivo ya existe!\nHay que crear un archivo nuevo.", "Soubor již existuje!\nJe třeba vytvořit nový soubor."}},
+    {"SetEditFrm.NewBouquet",
+     {"Name für neues Bouquet:", "Name for the new bouquet:", "Naam voor het nieuwe boeket:",
+      "Nom du nouveau bouquet :", "Nome del nuovo bouquet:", "Nazwa nowego bukietu:", "Nombre del nuevo bouquet:",
+      "Název nového buketu:"}},
 };
 
 // The hourglass for the lifetime of a scope, also when it ends early.
@@ -196,6 +229,7 @@ TSetEditFrm::TSetEditFrm(QWidget *parent) : QDialog(parent)
     setMinimumSize(800, 560);
     BaseFolder = ProgramFolder() + QStringLiteral("Aktuell");
     ImageList1 = makeImageList();
+    platform::RegisterTexts(QStringLiteral("SetEditFrm"), editorTexts);
     buildWindow();
 }
 
@@ -203,11 +237,7 @@ TSetEditFrm::~TSetEditFrm() = default;
 
 QString TSetEditFrm::Text(const char *id) const
 {
-    for (const TextRow &row : editorTexts) {
-        if (qstrcmp(row.id, id) == 0)
-            return QString::fromUtf8(Language == 1 ? row.german : row.english);
-    }
-    return QString::fromLatin1(id);
+    return platform::Text(QStringLiteral("SetEditFrm.") + QLatin1String(id));
 }
 
 QTreeWidget *TSetEditFrm::makeChannelView(const QString &firstCaption)
@@ -320,7 +350,7 @@ void TSetEditFrm::buildWindow()
     left->addWidget(PC1, 1);
 
     auto *searchRow = new QHBoxLayout;
-    SearchText = new QLineEdit;
+    SearchText = new TMAEditEx;
     SearchText->setObjectName(QStringLiteral("SearchText"));
     SearchText->setMinimumWidth(140);
     SearchBtn = toolButton(QStringLiteral("SearchBtn"), QStringLiteral("Suchen"),

@@ -18,7 +18,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
+class TMAEditEx;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -47,7 +47,6 @@ public:
     QString BouquetFile;           // list shown first; on close, the list shown last
     bool ListsSaved = false;       // a list was written since the window was shown
     bool NewLayout = true;         // receiver layout: vdr/ (new) or video/ (old)
-    int Language = 1;              // 1 German, 2 English (message texts)
 
     // The lists (the document holds the shown list with its ids and index).
     ChannelDocument &Document() { return document_; }
@@ -87,7 +86,7 @@ public:
     QTreeWidget *Channels = nullptr, *Andere = nullptr, *Ablage = nullptr, *Satco = nullptr;
     QComboBox *BFilter0 = nullptr, *BFilter1 = nullptr, *BFilter2 = nullptr, *BFilter3 = nullptr;
     QToolButton *FilterOff = nullptr;
-    QLineEdit *SearchText = nullptr;
+    TMAEditEx *SearchText = nullptr;
     QToolButton *SearchBtn = nullptr;
     QAction *ActionF3 = nullptr, *ActionCF = nullptr;
     QPushButton *CNew1 = nullptr, *CEdit1 = nullptr, *CKey1 = nullptr, *CDel1 = nullptr;

@@ -1,5 +1,6 @@
 #include "kzv/channels/set_edit_frm.h"
 
+#include "platform/i18n.h"
 #include "platform/prompts.h"
 #include "temp_folder.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include "kzv/components/ma_edit_ex.h"
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -223,6 +225,18 @@ TEST_F(SetEditFrmTest, SetWithoutListsShowsNothing)
     form.SaveChannelsClick();
     EXPECT_FALSE(form.ListsSaved);
     EXPECT_FALSE(QDir(dir.file("empty-set")).exists());
+    form.reject();
+}
+
+TEST_F(SetEditFrmTest, MessagesInEveryLanguage)
+{
+    EXPECT_TRUE(platform::MissingTranslations().isEmpty()) << platform::MissingTranslations().join(' ').toStdString();
+    EXPECT_TRUE(platform::DuplicateTextIds().isEmpty());
+    form.show();
+    ASSERT_TRUE(platform::SetActiveLanguage(platform::English));
+    form.SaveChannelsClick();
+    platform::SetActiveLanguage(platform::German);
+    EXPECT_EQ(prompts.notices().last(), "Config saved successfull.");
     form.reject();
 }
 
