@@ -1,12 +1,6 @@
-#include "platform/prompts.h"
-#include "platform/secret_store.h"
 #include "scripted_ftp_server.h"
 #include "scripted_svdrp_server.h"
-#include "temp_folder.h"
-#include "tunerview/epg_dlg.h"
-#include "tunerview/ftp_frm.h"
-#include "tunerview/info_frm.h"
-#include "tunerview/tunerview_window.h"
+#include "viewer_harness.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,7 +30,7 @@ ScriptedSvdrpServer::Answer silence()
 
 // A viewer window on scripted servers, with short SVDRP and notice ticks,
 // answered dialogs and recorded notices.
-struct ViewerFixture : ::testing::Test
+struct ViewerFixture : ::testing::Test, ViewerHarness
 {
     static void SetUpTestSuite()
     {
@@ -44,17 +38,8 @@ struct ViewerFixture : ::testing::Test
         tzset();
     }
 
-    TempFolder folder;
-    MemorySecretStore secrets;
     ScriptedSvdrpServer svdrp;
     ScriptedFtpServer ftp;
-    platform::ScriptedPrompts prompts;
-    platform::ScopedPrompts scopedPrompts{&prompts};
-    RecordingPlayer *player = nullptr;
-    QList<int> wakeNotices;      // countdown of each timed notice shown
-    QStringList scheduleShown;   // rows of the schedule dialog when it was shown
-    QStringList dialogs;         // other dialogs shown
-    QStringList ftpProtocol;
 
     ViewerFixture()
     {
@@ -73,42 +58,9 @@ struct ViewerFixture : ::testing::Test
         writeKzvIni(svdrp.port());
     }
 
-    void writeKzvIni(quint16 svdrpPort)
-    {
-        folder.write("kzv.ini", "[Network]\nCorvoIP=127.0.0.1\nSvdrpPort=" + QByteArray::number(svdrpPort) +
-                                    "\n[FTP]\nLogin=root\n[System]\nLanguage=1\n");
-    }
+    void writeKzvIni(quint16 svdrpPort) { ViewerHarness::writeKzvIni("127.0.0.1", svdrpPort); }
 
-    std::unique_ptr<TForm1> makeWindow(int tickMs = 100)
-    {
-        TunerviewServices s;
-        s.programFolder = folder.path() + "/";
-        s.secrets = &secrets;
-        s.receiverDefaults = {"root", "secret"};
-        auto p = std::make_unique<RecordingPlayer>();
-        player = p.get();
-        s.player = std::move(p);
-        s.svdrpTickMs = tickMs;
-        s.infoTickMs = 1;
-        s.ftpPort = ftp.port();
-        s.ftpReplyTimeoutMs = 5000;
-        s.execDialog = [this](QDialog &d) {
-            if (auto *info = qobject_cast<TInfoFrm *>(&d)) {
-                wakeNotices << info->CountdownSeconds;
-                return d.exec(); // closes itself after its countdown
-            }
-            if (auto *epg = qobject_cast<TEPGDlg *>(&d)) {
-                for (int i = 0; i < epg->EpgListe->topLevelItemCount(); ++i)
-                    scheduleShown << epg->EpgListe->topLevelItem(i)->text(1);
-                return int(QDialog::Accepted);
-            }
-            dialogs << d.objectName();
-            return int(QDialog::Accepted);
-        };
-        auto w = std::make_unique<TForm1>(std::move(s));
-        QObject::connect(w->FTPFrm, &TFTPFrm::protocolLine, [this](const QString &l) { ftpProtocol << l; });
-        return w;
-    }
+    std::unique_ptr<TForm1> makeWindow(int tickMs = 100) { return ViewerHarness::makeWindow(ftp.port(), tickMs); }
 
     QStringList deletes() const
     {
