@@ -171,6 +171,10 @@ TForm1::TForm1(const QString &programFolder, const QString &executableFolder, Se
 
     connect(session_, &KzvSession::ftpSessionChanged, this, &TForm1::connectionChanged);
     connect(session_, &KzvSession::telnetConnectedChanged, this, &TForm1::connectionChanged);
+    connect(session_, &KzvSession::telnetConnectedChanged, this,
+            [this](bool up) { cableConnectionChanged(up, session_->FtpSessionUp()); });
+    connect(session_, &KzvSession::ftpSessionChanged, this,
+            [this](bool up) { cableConnectionChanged(up, session_->TelnetConnected()); });
     connect(&platform::LanguageNotifier::instance(), &platform::LanguageNotifier::languageChanged, this,
             &TForm1::siLang1ChangeLanguage);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
@@ -376,6 +380,16 @@ QWidget *TForm1::buildNetworkPage()
     CfgLocalIP->setObjectName("CfgLocalIP");
     form->addRow(boundLabel(texts_, "Form1.LabelLocalIP", addressBox), CfgLocalIP);
     connect(CfgDreamIP, &QLineEdit::textChanged, this, &TForm1::CfgDreamIPChange);
+    // the two searches: below the receiver address, beside the router address
+    CfgSucheDream = bound<QPushButton>(texts_, "Form1.CfgSuche", "CfgSucheDream", addressBox);
+    CfgSucheRouter = bound<QPushButton>(texts_, "Form1.CfgSuche", "CfgSucheRouter", addressBox);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(CfgSucheDream);
+    searchRow->addStretch(1);
+    searchRow->addWidget(CfgSucheRouter);
+    form->addRow(searchRow);
+    connect(CfgSucheDream, &QPushButton::clicked, this, &TForm1::CfgSucheDreamClick);
+    connect(CfgSucheRouter, &QPushButton::clicked, this, &TForm1::CfgSucheRouterClick);
     grid->addWidget(addressBox, 0, 1, 1, 2);
 
     // the receiver's drives
@@ -422,8 +436,19 @@ QWidget *TForm1::buildNetworkPage()
     langRow->addWidget(CfgStatus, 1);
     grid->addLayout(langRow, 2, 0, 1, 3);
 
+    QFont large = CfgStatus->font();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    large.setBold(true);
+    CfgStatus->setFont(large);
+    CfgReconnect = bound<QPushButton>(texts_, "Form1.CfgReconnect", "CfgReconnect", page);
+    connect(CfgReconnect, &QPushButton::clicked, this, &TForm1::CfgReconnectClick);
+    langRow->addWidget(CfgReconnect);
+
     CfgProtokoll = makeMemo(page, "CfgProtokoll");
-    grid->addWidget(CfgProtokoll, 3, 0, 1, 3);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(buildLanDiagram(page));
+    bottom->addWidget(CfgProtokoll, 1);
+    grid->addLayout(bottom, 3, 0, 1, 3);
     grid->setRowStretch(3, 1);
     return page;
 }
@@ -1139,12 +1164,6 @@ void TForm1::Timer1Timer()
 
 // ------------------------------------------------------ setting controls
 
-void TForm1::CfgV1Click(bool bySender)
-{
-    if (bySender)
-        LanSettingsChanged = true;
-}
-
 void TForm1::CfgDreamIPChange()
 {
     BoxAddressChanged = true;
@@ -1185,13 +1204,6 @@ void TForm1::PathRecordingsExit(TMAEditEx *edit)
         edit->setModified(true);
     }
 }
-
-void TForm1::CfgAutoClick()
-{
-    ModelAutoChanged = true;
-}
-
-void TForm1::CfgReconnectClick() {}
 
 void TForm1::ShowModelInSideBar()
 {

@@ -7,6 +7,8 @@
 // widget live in frame_rules.h and one_second_timer.h.
 #include "kzv/frame_rules.h"
 #include "kzv/one_second_timer.h"
+#include "kzv/remote/lan_scan.h"
+#include "kzv/session/connect_rules.h"
 
 #include <QFont>
 #include <QFrame>
@@ -62,6 +64,8 @@ private:
 
 // A label that reports double clicks (the language label's export).
 class ClickLabel;
+// One cable of the LAN diagram: a line in red, yellow or lime.
+class LanCable;
 
 class TForm1 : public QMainWindow
 {
@@ -122,6 +126,11 @@ public:
     QComboBox *CfgLang = nullptr;
     QLabel *CfgStatus = nullptr;
     QPlainTextEdit *CfgProtokoll = nullptr;
+    QPushButton *CfgReconnect = nullptr, *CfgSucheDream = nullptr, *CfgSucheRouter = nullptr;
+    // the LAN diagram: PC, receiver, router or switch, and five cables
+    QLabel *CfgImage1 = nullptr, *CfgImage2 = nullptr, *CfgImage3 = nullptr;
+    QLabel *CfgTitel1 = nullptr, *CfgTitel2 = nullptr, *CfgTitel3 = nullptr;
+    LanCable *CfgK0 = nullptr, *CfgK1 = nullptr, *CfgK2 = nullptr, *CfgK3 = nullptr, *CfgK4 = nullptr;
     // --- Konfiguration: Experts
     QCheckBox *CfgAuto = nullptr;
     TMAEditEx *PathRecordings = nullptr, *PathSettings = nullptr, *PathChannels = nullptr,
@@ -134,6 +143,9 @@ public:
     QSpinBox *PacketDelayUpEdit = nullptr, *PacketDelayDownEdit = nullptr;
     QCheckBox *CfgHDD = nullptr, *CfgCF = nullptr, *CfgUSB = nullptr;
     QCheckBox *CfgSaveSize = nullptr;
+    // --- controls of the firmware and settings tools that the receiver
+    // model enables (created by those pages; null until they exist)
+    QWidget *RunUpdate = nullptr, *GetImgFile = nullptr, *ReloadSettingsBtn = nullptr, *ZKT_Info1 = nullptr;
     // --- protocol pages
     QPlainTextEdit *TelnetPRT = nullptr, *FtpPRT = nullptr;
     // --- Tools pages
@@ -175,6 +187,17 @@ public:
     int LastFormWidth = 800;
     bool FormConstructing = false;
 
+    // The pause after closing the connections before a reconnect.
+    int ReconnectPauseMs = 1000;
+    // Name look-ups and ICMP of the connect sequence and the LAN scan.
+    HostResolver Resolver = HostResolver::System();
+    EchoFactory Echo = SystemEchoFactory();
+    // The receiver and router check: echo replies received, -1 when this
+    // system permits us no ICMP (PingBox unless replaced).
+    std::function<int(const QString &address)> Ping;
+    // The LAN diagram as the last reconnect left it.
+    const LanDiagramState &LanDiagram() const { return lan_; }
+
     Page CurrentPage() const;
     QWidget *PageWidget(Page page) const;
     const SideBarNavigation &Navigation() const { return navigation_; }
@@ -209,6 +232,10 @@ public slots:
     void PathRecordingsExit(TMAEditEx *edit);
     void CfgAutoClick();
     void CfgReconnectClick();
+    void CfgSucheDreamClick();
+    void CfgSucheRouterClick();
+    // After the FTP login: the receiver model and what it enables.
+    void DetectBoxModel();
     void CfgLangChange(int index);
     void siLang1ChangeLanguage();
     void CfgLangLabelDblClick();
@@ -248,6 +275,10 @@ private:
     void fillRememberedMenu(QMenu *menu, int fixedItems, const QStringList &folders);
     QStringList rememberedFolders(QMenu *menu, int fixedItems) const;
     void connectionChanged();
+    QWidget *buildLanDiagram(QWidget *parent);
+    void paintCables();
+    void cableConnectionChanged(bool up, bool otherUp);
+    int pingOrTell(const QString &address);
     bool ownWindowBeforeActivation() const;
 
     QString programFolder_;
@@ -264,6 +295,9 @@ private:
     std::map<Page, std::pair<QStackedWidget *, QWidget *>> pages_;
     QWidget *addressRow_ = nullptr;
     bool destroyed_ = false;
+    LanDiagramState lan_;
+    bool reconnecting_ = false;
+    bool noIcmpTold_ = false;
     QPointer<QWindow> focusWindow_, previousFocusWindow_;
 };
 

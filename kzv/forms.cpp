@@ -5,6 +5,7 @@
 #include "kzv/never_shown_forms.h"
 #include "kzv/remote/edit_dlg.h"
 #include "kzv/remote/get_path_dlg.h"
+#include "kzv/remote/suche_ip_dlg.h"
 #include "platform/widgets/info_dlg.h"
 
 TEditDlg *EditDlg = nullptr;
@@ -19,7 +20,9 @@ void CreateForms(const QString &programFolder, const QString &executableFolder, 
 {
     // Dialogs are children of the main window: centred on it, freed with it.
     auto *form = new TForm1(programFolder, executableFolder, secrets);
+    SucheIPDlg = new TSucheIPDlg(form);
     EditDlg = new TEditDlg(form);
+    SucheIPDlg->TraceQuestion = EditDlg;
     GetPathDlg = new TGetPathDlg(form);
     RecEditDlg = new TRecEditDlg(form);
     RestartDlg = new TRestartDlg(form);
@@ -31,6 +34,7 @@ void CreateForms(const QString &programFolder, const QString &executableFolder, 
 void DestroyForms()
 {
     delete Form1;
+    SucheIPDlg = nullptr;
     EditDlg = nullptr;
     GetPathDlg = nullptr;
     RecEditDlg = nullptr;

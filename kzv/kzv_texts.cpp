@@ -1,5 +1,6 @@
 #include "kzv/kzv_texts.h"
 
+#include "kzv/connect_texts.h"
 #include "platform/i18n.h"
 
 using platform::TextRow;
@@ -96,4 +97,5 @@ void RegisterKzvTexts()
     platform::RegisterTexts(QStringLiteral("Form1"), form1Texts);
     platform::RegisterTexts(QStringLiteral("RecEditDlg"), recEditTexts);
     platform::RegisterTexts(QStringLiteral("RestartDlg"), restartTexts);
+    RegisterConnectTexts();
 }

@@ -1,14 +1,22 @@
 #include "kzv/session/kzv_session.h"
 
 #include "platform/ftp_client.h"
+#include "platform/telnet_login.h"
 #include "platform/telnet_session.h"
+#include "platform/wait.h"
+
+#include <QBuffer>
+#include <QStringDecoder>
 
 KzvSession::KzvSession(QObject *parent)
     : QObject(parent),
       Telnet1(new platform::TelnetSession(this)),
       CommandRunner(new RemoteCommandRunner(Telnet1, this)),
-      Ftp1(new platform::FtpClient(this))
+      Ftp1(new platform::FtpClient(this)),
+      TelnetLogin1(new platform::TelnetLogin(Telnet1, this))
 {
+    connect(TelnetLogin1, &platform::TelnetLogin::loginStageChanged, this, [this](int stage) { LoginStage = stage; });
+    connect(TelnetLogin1, &platform::TelnetLogin::promptSeen, CommandRunner, &RemoteCommandRunner::TelnetPromptSeen);
     connect(CommandRunner, &RemoteCommandRunner::telnetConnectedChanged, this,
             &KzvSession::SetTelnetConnected);
     connect(CommandRunner, &RemoteCommandRunner::activityChanged, this,
@@ -24,6 +32,74 @@ KzvSession::~KzvSession()
     disconnect(CommandRunner, nullptr, this, nullptr);
     disconnect(Ftp1, nullptr, this, nullptr);
 }
+
+platform::LoginResult KzvSession::LoginTelnet(const QString &host, const QString &login, const QString &password)
+{
+    LoginStage = 0;
+    TelnetLogin1->setCredentials(login, password);
+    // The one-second timer counts this down while the login runs; it keeps
+    // timed actions out of the wait.
+    LoginCountdown = (TelnetLogin1->timeoutMs() + 999) / 1000;
+    const platform::LoginResult result = TelnetLogin1->run(host, TelnetPort);
+    LoginCountdown = 0;
+    return result;
+}
+
+bool KzvSession::LoginFtp(const QString &host, const QString &user, const QString &password, bool passive)
+{
+    return Ftp1->connectToHost(host, FtpPort, user.toUtf8(), password.toUtf8(), passive);
+}
+
+QStringList KzvSession::DetectBoxModel()
+{
+    QStringList log{QString()};
+    Release = BoxRelease();
+    VersionNumber = 0;
+
+    QStringList lsb;
+    GetRemoteTextFile(QStringLiteral("/etc"), QStringLiteral("lsb-release"), lsb);
+    VeltaroModel = !lsb.isEmpty();
+    if (VeltaroModel)
+        log << VeltaroLogLine(lsb);
+
+    QStringList release;
+    GetRemoteTextFile(VeltaroModel ? QStringLiteral("/etc/corvo") : QStringLiteral("/etc"),
+                      QStringLiteral("release"), release);
+    Release = ParseReleaseFile(release, VeltaroModel);
+    log << Release.LogLines;
+    VersionNumber = BoxVersionNumber(Release.VersionString);
+    NewLayout = IsNewLayout(VeltaroModel, VersionNumber);
+    emit boxModelDetected(VeltaroModel);
+    return log;
+}
+
+bool KzvSession::GetRemoteTextFile(const QString &folder, const QString &name, QStringList &lines)
+{
+    lines.clear();
+    if (!Ftp1->isConnected() || FtpBusy)
+        return true;
+    const QByteArray back = Ftp1->currentFolder();
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    sink.open(QIODevice::WriteOnly);
+    FtpBusy = true;
+    const bool there = folder.isEmpty() || Ftp1->cwd(folder.toUtf8());
+    const bool ok = there && Ftp1->retrieve(name.toUtf8(), &sink) == platform::FtpClient::Outcome::Done;
+    if (!folder.isEmpty() && !back.isEmpty() && Ftp1->isConnected())
+        Ftp1->cwd(back);
+    FtpBusy = false;
+    if (!ok)
+        return true;
+    QStringDecoder decode(BoxUsesUtf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
+    QString text = decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return true;
+}
+
+void KzvSession::RefreshFtpList() {}
 
 bool KzvSession::RunRemoteCommand(const QString &line, bool wait)
 {

@@ -6,11 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include "kzv/session/connect_rules.h"
 #include "kzv/session/remote_command_runner.h"
+
+#include <QStringList>
 
 namespace platform {
 class FtpClient;
+class TelnetLogin;
 class TelnetSession;
+enum class LoginResult;
 }
 
 // Time, long date and short date kept by the main window's one-second timer;
@@ -40,6 +45,33 @@ public:
     bool RunRemoteCommand(const QString &line, bool wait);
     bool RunRemoteCommand(const QString &line, bool wait, int timeoutMs);
     void AbortRemoteCommand();
+
+    // Ports of the receiver's servers (fixed on the receiver).
+    quint16 TelnetPort = 23;
+    quint16 FtpPort = 21;
+
+    // Logs in to the receiver's shell with answers to its prompts
+    // (LoginStage follows them; LoginCountdown runs while it waits). Any
+    // result but LoggedIn leaves the telnet connection closed.
+    platform::TelnetLogin *const TelnetLogin1;
+    platform::LoginResult LoginTelnet(const QString &host, const QString &login, const QString &password);
+    // Opens the main FTP connection and logs in.
+    bool LoginFtp(const QString &host, const QString &user, const QString &password, bool passive);
+
+    // Reads the receiver's release files after the FTP login: model, release
+    // fields, version and folder layout. Returns the protocol lines. The
+    // model is decided anew at every login, so another receiver reached in
+    // the same run gets its own layout.
+    QStringList DetectBoxModel();
+    BoxRelease Release;      // Distribution, Release, VersionString, Build, BuildDate
+    int VersionNumber = 0;
+
+    // A small receiver text file, line by line; an empty list when the
+    // file is missing or could not be read. `folder` empty: the folder the
+    // main connection stands in.
+    virtual bool GetRemoteTextFile(const QString &folder, const QString &name, QStringList &lines);
+    // The remote file list shows the main connection's folder again.
+    virtual void RefreshFtpList();
 
     // Stop the running transfer or batch (Esc, exit).
     bool CancelRequested = false;
@@ -102,6 +134,8 @@ signals:
     void ftpSessionChanged(bool up);
     // A key for the receiver's shell (Ctrl-C on abort).
     void consoleKey(char key);
+    // The receiver model was decided (after an FTP login).
+    void boxModelDetected(bool veltaro);
 
 private:
     bool telnetConnected_ = false;

@@ -46,6 +46,8 @@ protected:
         // the PC's addresses of this test, whatever the machine has
         form->CfgLocalIP->clear();
         form->CfgLocalIP->addItems({"10.1.1.1", "10.1.1.2"});
+        // the connect at activation finds no receiver and pings nobody
+        form->Ping = [](const QString &) { return 0; };
     }
     // Starts the program anew on this kzv.ini.
     void restartWith(const QByteArray &ini)

@@ -21,6 +21,8 @@ TEST(ProgramStart, EmptyFolderStartsInGermanSwitchesEveryLanguageAndExitWritesTh
     platform::SetActiveLanguage(platform::German);
     CreateForms(folder.path() + "/", folder.path() + "/", &secrets);
     ASSERT_NE(Form1, nullptr);
+    // the connect at activation finds no receiver and pings nobody
+    Form1->Ping = [](const QString &) { return 0; };
     // the dialogs exist from the start and belong to the main window
     for (QWidget *dialog : {static_cast<QWidget *>(EditDlg), static_cast<QWidget *>(InfoDlg),
                             static_cast<QWidget *>(RecEditDlg), static_cast<QWidget *>(RC_Frame)})
