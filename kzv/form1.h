@@ -279,6 +279,8 @@ private:
     void paintCables();
     void cableConnectionChanged(bool up, bool otherUp);
     int pingOrTell(const QString &address);
+    // Shows the LAN scan; the chosen address, empty when none.
+    QString askScan(const QString &searchWord);
     bool ownWindowBeforeActivation() const;
 
     QString programFolder_;

@@ -279,17 +279,22 @@ void TForm1::CfgReconnectClick()
 
 // ------------------------------------------------------------- searches
 
-void TForm1::CfgSucheDreamClick()
+QString TForm1::askScan(const QString &searchWord)
 {
     if (!SucheIPDlg)
-        return;
+        return {};
     SucheIPDlg->LocalAddress = CfgLocalIP->currentText();
-    SucheIPDlg->SearchWord = QStringLiteral("CORVION");
+    SucheIPDlg->SearchWord = searchWord;
     SucheIPDlg->setResolver(Resolver);
     SucheIPDlg->setEchoFactory(Echo);
     if (SucheIPDlg->exec() != QDialog::Accepted)
-        return;
-    const QString chosen = SucheIPDlg->SelectedAddress();
+        return {};
+    return SucheIPDlg->SelectedAddress();
+}
+
+void TForm1::CfgSucheDreamClick()
+{
+    const QString chosen = askScan(QStringLiteral("CORVION"));
     if (chosen.isEmpty())
         return;
     CfgDreamIP->setText(chosen);
@@ -298,15 +303,7 @@ void TForm1::CfgSucheDreamClick()
 
 void TForm1::CfgSucheRouterClick()
 {
-    if (!SucheIPDlg)
-        return;
-    SucheIPDlg->LocalAddress = CfgLocalIP->currentText();
-    SucheIPDlg->SearchWord = QStringLiteral("ROUTER");
-    SucheIPDlg->setResolver(Resolver);
-    SucheIPDlg->setEchoFactory(Echo);
-    if (SucheIPDlg->exec() != QDialog::Accepted)
-        return;
-    const QString chosen = SucheIPDlg->SelectedAddress();
+    const QString chosen = askScan(QStringLiteral("ROUTER"));
     if (chosen.isEmpty())
         return;
     CfgRouterIP->setText(chosen);

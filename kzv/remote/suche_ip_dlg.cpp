@@ -219,12 +219,7 @@ void TSucheIPDlg::StartClick()
         ShowNotice(T("NoLocalIP"));
         return;
     }
-    scanning_ = true;
-    tracing_ = false;
-    OKBtn->setEnabled(false);
-    CancelBtn->setEnabled(false);
-    Start->setText(T("Abbruch"));
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    enterScanning(false);
 
     const ScanRange range = CorrectedRange(LeadingDigits(Von->text()), LeadingDigits(Bis->text()));
     Von->setText(QString::number(range.from));
@@ -233,6 +228,16 @@ void TSucheIPDlg::StartClick()
     Gauge1->setValue(range.from);
     lastHost_ = range.from;
     scanner_->startScan(Basis->text(), HostNumbersToScan(range, ownHostNumber_));
+}
+
+void TSucheIPDlg::enterScanning(bool trace)
+{
+    scanning_ = true;
+    tracing_ = trace;
+    OKBtn->setEnabled(false);
+    CancelBtn->setEnabled(false);
+    Start->setText(T("Abbruch"));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void TSucheIPDlg::addRow(const ScanHit &hit)
@@ -259,13 +264,10 @@ void TSucheIPDlg::scanEnded(bool)
     QApplication::restoreOverrideCursor();
     if (!tracing_) {
         Gauge1->setValue(lastHost_);
-        CancelBtn->setEnabled(true);
-        Start->setText(T("Suche"));
         Tabelle->setFocus();
-    } else {
-        CancelBtn->setEnabled(true);
-        Start->setText(T("Suche"));
     }
+    CancelBtn->setEnabled(true);
+    Start->setText(T("Suche"));
     scanning_ = false;
     tracing_ = false;
 }
@@ -324,11 +326,6 @@ void TSucheIPDlg::EasterEggDblClick()
     if (answer != QDialog::Accepted || target.isEmpty())
         return;
     Tabelle->clear();
-    scanning_ = true;
-    tracing_ = true;
-    OKBtn->setEnabled(false);
-    CancelBtn->setEnabled(false);
-    Start->setText(T("Abbruch"));
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    enterScanning(true);
     scanner_->startTrace(target);
 }

@@ -67,6 +67,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void enterScanning(bool trace);
     void addRow(const ScanHit &hit);
     void scanEnded(bool canceled);
     void applyTexts();
