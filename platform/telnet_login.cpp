@@ -65,8 +65,18 @@ void TelnetLogin::dropEvents()
         session_->removeStringMatch(id);
 }
 
+int TelnetLogin::LoginCountdown() const
+{
+    if (!running_)
+        return 0;
+    const qint64 left = timeoutMs_ - clock_.elapsed();
+    return left > 0 ? int((left + 999) / 1000) : 0;
+}
+
 LoginResult TelnetLogin::run(const QString &host, quint16 port)
 {
+    if (running_)
+        return LoginResult::Busy;
     session_->clearStringMatches();
     session_->addStringMatch(Match(LoginPrompt, QStringLiteral("login"), true, login_.toUtf8() + "\r\n", true));
     session_->addStringMatch(Match(PasswordPrompt, QStringLiteral("password"), true, password_.toUtf8() + "\r\n", true));
@@ -76,6 +86,7 @@ LoginResult TelnetLogin::run(const QString &host, quint16 port)
     prompt_ = false;
     refused_ = false;
     running_ = true;
+    clock_.start();
     bool failedToConnect = false;
     auto failed = connect(session_, &TelnetSession::connectFailed, this, [&] { failedToConnect = true; });
     session_->connectToHost(host, port);

@@ -5,6 +5,7 @@
 // so a "password" that later shows up in shell output never gets the
 // password. A refused login closes the connection: it is a failed login,
 // never a connected one.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,7 @@ enum class LoginResult {
     ConnectFailed,  // no connection at all
     Disconnected,   // the server closed the connection during the login
     TimedOut,       // no shell prompt in time
+    Busy,           // a login on this session is already running
 };
 
 class TelnetLogin : public QObject
@@ -50,6 +52,8 @@ public:
     // 0 before the login, 1 after the login prompt was answered, 2 after the
     // password prompt was answered.
     int LoginStage() const { return loginStage_; }
+    // Whole seconds left of the running login wait; 0 when none runs.
+    int LoginCountdown() const;
 
     // The shell prompt (login name + "@ ").
     QString shellPrompt() const { return login_ + QStringLiteral("@ "); }
@@ -71,6 +75,7 @@ private:
     int timeoutMs_ = DefaultTimeoutMs;
     int loginStage_ = 0;
     bool running_ = false;
+    QElapsedTimer clock_;
     bool prompt_ = false;
     bool refused_ = false;
 };

@@ -4,7 +4,8 @@
 // back, and error texts in the output make the command count as failed.
 // Everything the shell sends passes through here (logged, mirrored to the
 // Tools page, yes/no questions answered); the window only connects the
-// signals to its memos, lamps and cursor.
+// signals to its memos, lamps and cursor. Whoever logs in with
+// platform::TelnetLogin connects its promptSeen() to TelnetPromptSeen().
 #include <QObject>
 #include <QString>
 #include <QStringDecoder>

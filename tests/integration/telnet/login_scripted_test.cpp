@@ -101,10 +101,22 @@ TEST_F(LoginScripted, NoAnswerOutlivesTheLogin)
 {
     serve(AfterPassword::Check);
     int prompts = 0;
+    int countdown = -1;
+    LoginResult nested = LoginResult::LoggedIn;
     QObject::connect(&login, &platform::TelnetLogin::promptSeen, [&] { ++prompts; });
+    QObject::connect(&login, &platform::TelnetLogin::loginStageChanged, [&](int stage) {
+        if (stage == 1) {
+            countdown = login.LoginCountdown();
+            nested = login.run("127.0.0.1", server.port());
+        }
+    });
     login.setCredentials("root", "secret");
+    login.setTimeoutMs(4000);
     ASSERT_EQ(login.run("127.0.0.1", server.port()), LoginResult::LoggedIn);
     EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(countdown >= 1 && countdown <= 4) << countdown;
+    EXPECT_EQ(login.LoginCountdown(), 0);
+    EXPECT_EQ(nested, LoginResult::Busy);
     for (int id : {1, 2, 10, 11, 20, 21})
         EXPECT_FALSE(session.hasStringMatch(id)) << id;
 
