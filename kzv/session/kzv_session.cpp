@@ -1,18 +1,18 @@
 #include "kzv/session/kzv_session.h"
 
+#include "kzv/session/receiver_files.h"
 #include "platform/ftp_client.h"
 #include "platform/telnet_login.h"
 #include "platform/telnet_session.h"
 #include "platform/wait.h"
 
-#include <QBuffer>
-#include <QStringDecoder>
 
 KzvSession::KzvSession(QObject *parent)
     : QObject(parent),
       Telnet1(new platform::TelnetSession(this)),
       CommandRunner(new RemoteCommandRunner(Telnet1, this)),
       Ftp1(new platform::FtpClient(this)),
+      Files(new ReceiverFileAccess(*this)),
       TelnetLogin1(new platform::TelnetLogin(Telnet1, this))
 {
     connect(TelnetLogin1, &platform::TelnetLogin::loginStageChanged, this, [this](int stage) { LoginStage = stage; });
@@ -31,6 +31,7 @@ KzvSession::~KzvSession()
     // they go, so no setter runs on a half-destroyed session.
     disconnect(CommandRunner, nullptr, this, nullptr);
     disconnect(Ftp1, nullptr, this, nullptr);
+    disconnect(Ftp1, nullptr, Files, nullptr);
 }
 
 platform::LoginResult KzvSession::LoginTelnet(const QString &host, const QString &login, const QString &password)
@@ -47,6 +48,10 @@ platform::LoginResult KzvSession::LoginTelnet(const QString &host, const QString
 
 bool KzvSession::LoginFtp(const QString &host, const QString &user, const QString &password, bool passive)
 {
+    // the transfer engine logs in with the same data when it first needs to
+    Files->UpDown->LoginProvider = [host, port = FtpPort, user, password, passive] {
+        return FtpLoginData{host, port, user.toUtf8(), password.toUtf8(), passive};
+    };
     return Ftp1->connectToHost(host, FtpPort, user.toUtf8(), password.toUtf8(), passive);
 }
 
@@ -75,31 +80,14 @@ QStringList KzvSession::DetectBoxModel()
 
 bool KzvSession::GetRemoteTextFile(const QString &folder, const QString &name, QStringList &lines)
 {
-    lines.clear();
-    if (!Ftp1->isConnected() || FtpBusy)
-        return true;
-    const QByteArray back = Ftp1->currentFolder();
-    QByteArray bytes;
-    QBuffer sink(&bytes);
-    sink.open(QIODevice::WriteOnly);
-    FtpBusy = true;
-    const bool there = folder.isEmpty() || Ftp1->cwd(folder.toUtf8());
-    const bool ok = there && Ftp1->retrieve(name.toUtf8(), &sink) == platform::FtpClient::Outcome::Done;
-    if (!folder.isEmpty() && !back.isEmpty() && Ftp1->isConnected())
-        Ftp1->cwd(back);
-    FtpBusy = false;
-    if (!ok)
-        return true;
-    QStringDecoder decode(BoxUsesUtf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
-    QString text = decode(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return true;
+    const auto bytes = [this](const QString &text) { return BoxUsesUtf8 ? text.toUtf8() : text.toLatin1(); };
+    return Files->GetRemoteTextFile(bytes(folder), bytes(name), lines);
 }
 
-void KzvSession::RefreshFtpList() {}
+void KzvSession::RefreshFtpList()
+{
+    Files->RefreshFtpList();
+}
 
 bool KzvSession::RunRemoteCommand(const QString &line, bool wait)
 {

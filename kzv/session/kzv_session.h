@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+class ReceiverFileAccess;
+
 namespace platform {
 class FtpClient;
 class TelnetLogin;
@@ -39,6 +41,9 @@ public:
     platform::TelnetSession *const Telnet1;
     RemoteCommandRunner *const CommandRunner;
     platform::FtpClient *const Ftp1;
+    // The remote file list of Ftp1, the transfer engine and every read and
+    // write of receiver files (receiver_files.h).
+    ReceiverFileAccess *const Files;
 
     // Runs a shell line on the receiver (see RemoteCommandRunner); the
     // session's command flags follow the runner's.
@@ -66,11 +71,12 @@ public:
     BoxRelease Release;      // Distribution, Release, VersionString, Build, BuildDate
     int VersionNumber = 0;
 
-    // A small receiver text file, line by line; an empty list when the
-    // file is missing or could not be read. `folder` empty: the folder the
-    // main connection stands in.
+    // A small receiver text file, line by line (Files->GetRemoteTextFile):
+    // false and an empty list when the file is missing or could not be
+    // read. `folder` empty: the folder the main connection stands in.
     virtual bool GetRemoteTextFile(const QString &folder, const QString &name, QStringList &lines);
-    // The remote file list shows the main connection's folder again.
+    // The remote file list shows the main connection's folder again
+    // (Files->RefreshFtpList).
     virtual void RefreshFtpList();
 
     // Stop the running transfer or batch (Esc, exit).

@@ -89,7 +89,7 @@ struct DownLevel
 
 } // namespace
 
-TransferOutcome DownloadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder, const QByteArray &name,
+TransferOutcome DownloadTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder, const QByteArray &name,
                                  const QString &localParent)
 {
     const QString localTop = QDir(localParent).filePath(LocalFolderName(name));
@@ -174,8 +174,8 @@ QFileInfoList LocalEntries(const QString &path)
 }
 } // namespace
 
-TransferOutcome UploadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder,
-                               const QList<DIR_ENTRY> &parentEntries, const QString &localParent,
+TransferOutcome UploadTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder,
+                               QList<DIR_ENTRY> parentEntries, const QString &localParent,
                                const QString &localName, bool boxUsesUtf8)
 {
     const std::optional<QByteArray> top = EncodeBoxFileName(localName, boxUsesUtf8);
@@ -263,7 +263,7 @@ bool OnlyDotEntries(const QList<DIR_ENTRY> &entries)
 }
 } // namespace
 
-TransferOutcome DeleteTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder, const QByteArray &name)
+TransferOutcome DeleteTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder, const QByteArray &name)
 {
     ftp.Showing(QStringLiteral("Looking up..."), QString());
     if (name.isEmpty() || IsDotEntry(name) || name.contains('/'))

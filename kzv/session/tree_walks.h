@@ -8,6 +8,8 @@
 // of every level. Every folder change is checked; after a failed one the
 // walk returns to the folder it knows, and if even that fails it stops:
 // nothing ever acts on bare names in a folder it did not mean to be in.
+// The walks take the parent's folder and listing by value: the connection
+// behind the interface may keep its last listing in the very objects passed.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -60,7 +62,7 @@ public:
 // links are not transferred; empty files are created without a transfer.
 // Local names are single safe components of the decoded receiver names.
 // Ends standing in `parentFolder`.
-TransferOutcome DownloadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder, const QByteArray &name,
+TransferOutcome DownloadTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder, const QByteArray &name,
                                  const QString &localParent);
 
 // Uploads the local folder `localParent`/`localName` with everything below
@@ -68,8 +70,8 @@ TransferOutcome DownloadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolde
 // `parentFolder` (absolute), whose listing is `parentEntries`. Names are
 // encoded for the receiver (UTF-8 or Latin-1); a name that cannot be encoded
 // or a folder that cannot be created or entered is skipped (Failed).
-TransferOutcome UploadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder,
-                               const QList<DIR_ENTRY> &parentEntries, const QString &localParent,
+TransferOutcome UploadTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder,
+                               QList<DIR_ENTRY> parentEntries, const QString &localParent,
                                const QString &localName, bool boxUsesUtf8);
 
 // Deletes the folder `name` of `parentFolder` with everything below it:
@@ -77,7 +79,7 @@ TransferOutcome UploadTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder,
 // A folder that cannot be entered or listed while collecting stops the job
 // before anything is deleted; a cancel while collecting deletes what was
 // collected. Links are removed under their link name.
-TransferOutcome DeleteTreeWalk(TreeWalkFtp &ftp, const QByteArray &parentFolder, const QByteArray &name);
+TransferOutcome DeleteTreeWalk(TreeWalkFtp &ftp, QByteArray parentFolder, const QByteArray &name);
 
 // The absolute receiver path of `name` inside `folder`.
 QByteArray JoinRemotePath(const QByteArray &folder, const QByteArray &name);
