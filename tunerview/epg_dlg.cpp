@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPlainTextEdit *yellowMemo(QWidget *parent)
@@ -63,6 +65,11 @@ void TEPGDlg::ParseEpgSchedule(const QStringList &reply)
         auto *row = new QTreeWidgetItem(EpgListe);
         row->setText(0, e.startDate + QLatin1Char(' ') + e.startTime);
         row->setText(1, e.title);
+    }
+    // Long date formats would hide the start time behind the column edge.
+    if (!ScheduleEvents.isEmpty()) {
+        EpgListe->resizeColumnToContents(0);
+        EpgListe->setColumnWidth(0, std::max(EpgListe->columnWidth(0), 120));
     }
 }
 

@@ -21,9 +21,9 @@ TFTPFrm::TFTPFrm(QObject *parent) : QObject(parent)
 
 TFTPFrm::~TFTPFrm()
 {
+    // No QUIT: waiting for its reply here would run the event loop while the
+    // program is being torn down.
     Timer1.stop();
-    if (FTP1.isConnected() && !FTP1.isBusy())
-        FTP1.quit();
     FTP1.closeConnection();
 }
 
