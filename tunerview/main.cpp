@@ -4,9 +4,11 @@
 #include "platform/receiver_defaults.h"
 #include "platform/secret_store.h"
 #include "platform/widgets/qt_prompts.h"
+#include "tunerview/libvlc_player.h"
 #include "tunerview/tunerview_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <exception>
 
@@ -24,7 +26,11 @@ int main(int argc, char **argv)
         services.programFolder = ProgramFolder();
         services.secrets = &secrets;
         services.receiverDefaults = LoadReceiverDefaults();
-        services.player = std::make_unique<RecordingPlayer>();
+        // The picture is embedded where the window system lets a native
+        // child window be handed over; elsewhere the player opens its own.
+        auto player = std::make_unique<LibVlcPlayer>(QStringList(), QGuiApplication::platformName() == "xcb");
+        if (player->ok())
+            services.player = std::move(player);
         TForm1 form(std::move(services));
         form.show();
         return app.exec();
