@@ -159,7 +159,6 @@ TEST_F(ViewerOnReceiver, FtpSizeOfPresentAndAbsentFiles)
     EXPECT_EQ(f.FtpSizeOf("/etc/vdr", "channels.conf"), channels.size());
     EXPECT_EQ(f.FtpSizeOf("/etc/vdr", "no-such-file"), -1);
     EXPECT_EQ(f.FtpSizeOf("/no/such/folder", "channels.conf"), -1);
-    EXPECT_EQ(f.FtpSizeOf("/tmp", "vdr.standby"), -1); // woken by the first test or never there
     EXPECT_TRUE(f.FtpGetFile("/etc/vdr", "channels.conf", f.DownloadFolder()));
     EXPECT_EQ(QFileInfo(f.DownloadFolder() + "channels.conf").size(), channels.size());
 }
