@@ -1,10 +1,12 @@
 #include "kzv/channels/set_edit_frm.h"
 
+#include "kzv/channels/set_edit_texts.h"
 #include "kzv/channels/utf8_text.h"
 #include "kzv/components/ma_edit_ex.h"
 #include "platform/i18n.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "platform/widgets/form_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,64 +33,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
 // Columns of the four channel views.
 enum { ColNumber = 0, ColName = 1, ColProvider = 2, ColSource = 3, ColCa = 4, ColHidden = 5 };
-
-// Message texts of the editor, looked up by id in the active language.
-// Languages: Deutsch, English, Nederlands, Français, Italiano, Polski, Español, Čeština.
-const platform::TextRow editorTexts[] = {
-    {"SetEditFrm.IsMod1",
-     {"Channel-Settings wurden geändert!\nWirklich beenden ohne zu sichern?",
-      "Channel-Settings are modified and not saved!\nAre You shure?",
-      "Kanaalinstellingen zijn gewijzigd!\nEcht afsluiten zonder op te slaan?",
-      "Les paramètres des chaînes ont été modifiés !\nVraiment quitter sans enregistrer ?",
-      "Le impostazioni dei canali sono state modificate!\nUscire davvero senza salvare?",
-      "Ustawienia kanałów zostały zmienione!\nNa pewno zakończyć bez zapisywania?",
-      "¡Los ajustes de canales se han modificado!\n¿Salir realmente sin guardar?",
-      "Nastavení kanálů bylo změněno!\nOpravdu ukončit bez uložení?"}},
-    {"SetEditFrm.IsMod2",
-     {"diseqc.conf wurde geändert!\nWirklich beenden ohne diese zu sichern?",
-      "diseqc.conf is modified and not saved!\nAre You shure?",
-      "diseqc.conf is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
-      "diseqc.conf a été modifié !\nVraiment quitter sans l'enregistrer ?",
-      "diseqc.conf è stato modificato!\nUscire davvero senza salvarlo?",
-      "Plik diseqc.conf został zmieniony!\nNa pewno zakończyć bez zapisania go?",
-      "¡diseqc.conf se ha modificado!\n¿Salir realmente sin guardarlo?",
-      "Soubor diseqc.conf byl změněn!\nOpravdu ukončit bez jeho uložení?"}},
-    {"SetEditFrm.IsMod3",
-     {"Video-config wurde geändert!\nWirklich beenden ohne diese zu sichern?",
-      "Video-Config is modified and not saved!\nAre You shure?",
-      "Videoconfiguratie is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
-      "La configuration vidéo a été modifiée !\nVraiment quitter sans l'enregistrer ?",
-      "La configurazione video è stata modificata!\nUscire davvero senza salvarla?",
-      "Konfiguracja wideo została zmieniona!\nNa pewno zakończyć bez zapisania jej?",
-      "¡La configuración de vídeo se ha modificado!\n¿Salir realmente sin guardarla?",
-      "Konfigurace videa byla změněna!\nOpravdu ukončit bez jejího uložení?"}},
-    {"SetEditFrm.ConfigSaved",
-     {"Einstellung wurde gesichert.", "Config saved successfull.", "Instelling is opgeslagen.",
-      "Configuration enregistrée.", "Impostazione salvata.", "Ustawienia zostały zapisane.",
-      "Configuración guardada.", "Nastavení bylo uloženo."}},
-    {"SetEditFrm.ConfigNotMod",
-     {"Einstellung ist nicht verändert!", "Config is not modified!", "Instelling is niet gewijzigd!",
-      "La configuration n'a pas été modifiée !", "L'impostazione non è stata modificata!",
-      "Ustawienia nie zostały zmienione!", "¡La configuración no se ha modificado!", "Nastavení nebylo změněno!"}},
-    {"SetEditFrm.CantOpen",
-     {"Fehler beim Öffnen von '", "Can't open '", "Fout bij het openen van '", "Impossible d'ouvrir '",
-      "Impossibile aprire '", "Błąd podczas otwierania '", "Error al abrir '", "Chyba při otevírání '"}},
-    {"SetEditFrm.ConfExists",
-     {"Datei Existiert bereits!\nEs muss eine neue Datei angelegt werden.", "File exists!\nYou must create a new file.",
-      "Bestand bestaat al!\nEr moet een nieuw bestand worden aangemaakt.",
-      "Le fichier existe déjà !\nIl faut créer un nouveau fichier.",
-      "Il file esiste già!\nÈ necessario creare un nuovo file.", "Plik już istnieje!\nNależy utworzyć nowy plik.",
-      "¡El archivo ya existe!\nHay que crear un archivo nuevo.", "Soubor již existuje!\nJe třeba vytvořit nový soubor."}},
-    {"SetEditFrm.NewBouquet",
-     {"Name für neues Bouquet:", "Name for the new bouquet:", "Naam voor het nieuwe boeket:",
-      "Nom du nouveau bouquet :", "Nome del nuovo bouquet:", "Nazwa nowego bukietu:", "Nombre del nuevo bouquet:",
-      "Název nového buketu:"}},
-};
 
 // The hourglass for the lifetime of a scope, also when it ends early.
 class Hourglass
@@ -180,32 +130,57 @@ protected:
     }
 };
 
-QPushButton *button(const QString &name, const QString &caption, const QString &hint = {})
+// Captions and hints are keyed by the control's name: "SetEditFrm.<name>"
+// and "SetEditFrm.<name>Hint".
+QByteArray textId(const char *name, const char *suffix = "")
 {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
+    return QByteArrayLiteral("SetEditFrm.") + name + suffix;
+}
+
+QPushButton *button(platform::FormTexts *texts, const char *name)
+{
+    auto *b = new QPushButton;
+    b->setObjectName(QLatin1String(name));
+    texts->bind(b, textId(name));
     return b;
 }
 
-QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint)
+QToolButton *toolButton(platform::FormTexts *texts, const char *name)
 {
     auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
+    b->setObjectName(QLatin1String(name));
+    texts->bind(b, textId(name));
+    texts->bindToolTip(b, textId(name, "Hint"));
     b->setAutoRaise(true);
     return b;
 }
 
-QComboBox *dropDown(const QString &name, const QStringList &items = {})
+// A drop-down list whose leading entries are fixed texts (by id); entries
+// added later keep their own texts.
+QComboBox *dropDown(platform::FormTexts *texts, const char *name, std::initializer_list<const char *> itemIds = {})
 {
     auto *c = new QComboBox;
-    c->setObjectName(name);
-    c->addItems(items);
+    c->setObjectName(QLatin1String(name));
+    int index = 0;
+    for (const char *id : itemIds) {
+        c->addItem(QString());
+        texts->bindCustom(c, textId(id), [c, index](const QString &t) { c->setItemText(index, t); });
+        ++index;
+    }
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
+}
+
+void addTab(platform::FormTexts *texts, QTabWidget *tabs, QWidget *page, const char *name)
+{
+    page->setObjectName(QLatin1String(name));
+    tabs->addTab(page, QString());
+    texts->bindCustom(page, textId(name), [tabs, page](const QString &t) { tabs->setTabText(tabs->indexOf(page), t); });
+}
+
+void bindHeader(platform::FormTexts *texts, QTreeWidget *view, int column, const char *id)
+{
+    texts->bindCustom(view, textId(id), [view, column](const QString &t) { view->headerItem()->setText(column, t); });
 }
 
 // Lines of a memo as the file holds them: a final line break ends the last
@@ -225,11 +200,12 @@ QStringList memoLines(const QPlainTextEdit *memo)
 TSetEditFrm::TSetEditFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetEditFrm"));
-    setWindowTitle(QStringLiteral("KZV Settings Editor"));
     setMinimumSize(800, 560);
     BaseFolder = ProgramFolder() + QStringLiteral("Aktuell");
     ImageList1 = makeImageList();
-    platform::RegisterTexts(QStringLiteral("SetEditFrm"), editorTexts);
+    RegisterSetEditTexts();
+    texts_ = new platform::FormTexts(this);
+    texts_->bind(this, "SetEditFrm.Caption");
     buildWindow();
 }
 
@@ -240,12 +216,16 @@ QString TSetEditFrm::Text(const char *id) const
     return platform::Text(QStringLiteral("SetEditFrm.") + QLatin1String(id));
 }
 
-QTreeWidget *TSetEditFrm::makeChannelView(const QString &firstCaption)
+QTreeWidget *TSetEditFrm::makeChannelView(const char *name, const char *firstColumnId)
 {
     auto *view = new QTreeWidget;
+    view->setObjectName(QLatin1String(name));
     view->setColumnCount(6);
-    view->setHeaderLabels({firstCaption, QStringLiteral("Name"), QStringLiteral("Provider"), QStringLiteral("Sat"),
-                           QString(), QString()});
+    view->setHeaderLabels({QString(), QString(), QString(), QString(), QString(), QString()});
+    bindHeader(texts_, view, ColNumber, firstColumnId);
+    bindHeader(texts_, view, ColName, "ColName");
+    bindHeader(texts_, view, ColProvider, "ColProvider");
+    bindHeader(texts_, view, ColSource, "ColSat");
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setAllColumnsShowFocus(true);
@@ -274,7 +254,8 @@ void TSetEditFrm::buildWindow()
     Titel = new QLabel;
     Titel->setObjectName(QStringLiteral("Titel"));
     Titel->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    Ende = toolButton(QStringLiteral("Ende"), QStringLiteral("Ende"), QStringLiteral("Editor verlassen"));
+    texts_->bindCustom(Titel, "SetEditFrm.Caption", [this](const QString &) { showTitle(); });
+    Ende = toolButton(texts_, "Ende");
     titleRow->addWidget(Titel, 1);
     titleRow->addWidget(Ende);
     top->addLayout(titleRow);
@@ -286,17 +267,16 @@ void TSetEditFrm::buildWindow()
     // Channels tab: the four channel views on the left, the shown list's
     // groups and group channels on the right.
     TabChannels = new QWidget;
-    TabChannels->setObjectName(QStringLiteral("TabChannels"));
     auto *split = new QHBoxLayout(TabChannels);
 
     auto *left = new QVBoxLayout;
     auto *filters = new QHBoxLayout;
-    BFilter3 = dropDown(QStringLiteral("BFilter3"), {"All Types", "TV", "Radio", "Other"});
-    BFilter2 = dropDown(QStringLiteral("BFilter2"), {"All Providers"});
-    BFilter1 = dropDown(QStringLiteral("BFilter1"), {"All Sats"});
-    BFilter0 = dropDown(QStringLiteral("BFilter0"), {"All CA's", "FTA", "PayTV", "Slot 1", "Slot 2", "Neotion"});
+    BFilter3 = dropDown(texts_, "BFilter3", {"AllTypes", "TypeTV", "TypeRadio", "TypeOther"});
+    BFilter2 = dropDown(texts_, "BFilter2", {"AllProviders"});
+    BFilter1 = dropDown(texts_, "BFilter1", {"AllSats"});
+    BFilter0 = dropDown(texts_, "BFilter0", {"AllCAs", "CaFree", "CaPay", "CaSlot1", "CaSlot2", "CaNeotion"});
     BFilter0->setCurrentIndex(0);
-    FilterOff = toolButton(QStringLiteral("FilterOff"), QStringLiteral("X"), QStringLiteral("Alle Filter AUS"));
+    FilterOff = toolButton(texts_, "FilterOff");
     for (QComboBox *f : {BFilter3, BFilter2, BFilter1, BFilter0})
         filters->addWidget(f, 1);
     filters->addWidget(FilterOff);
@@ -304,62 +284,54 @@ void TSetEditFrm::buildWindow()
 
     PC1 = new QTabWidget;
     PC1->setObjectName(QStringLiteral("PC1"));
-    Channels = makeChannelView(QStringLiteral("ChNr"));
-    Channels->setObjectName(QStringLiteral("Channels"));
+    Channels = makeChannelView("Channels", "ColNumber");
     Channels->setItemDelegate(new GroupMarkDelegate(this, &groupSelected_));
     TabA = new QWidget;
-    TabA->setObjectName(QStringLiteral("TabA"));
     (new QVBoxLayout(TabA))->addWidget(Channels);
-    PC1->addTab(TabA, QStringLiteral("Bouquet"));
+    addTab(texts_, PC1, TabA, "TabA");
 
     TabB = new QWidget;
-    TabB->setObjectName(QStringLiteral("TabB"));
     auto *otherLayout = new QVBoxLayout(TabB);
     auto *otherRow = new QHBoxLayout;
-    Auswahl1 = dropDown(QStringLiteral("Auswahl1"));
-    OtherOpen = button(QStringLiteral("OtherOpen"), QStringLiteral("Dateiauswahl"));
+    Auswahl1 = dropDown(texts_, "Auswahl1");
+    OtherOpen = button(texts_, "OtherOpen");
     otherRow->addWidget(Auswahl1, 1);
     otherRow->addWidget(OtherOpen);
     otherLayout->addLayout(otherRow);
-    Andere = makeChannelView(QStringLiteral("ChNr"));
-    Andere->setObjectName(QStringLiteral("Andere"));
+    Andere = makeChannelView("Andere", "ColNumber");
     otherLayout->addWidget(Andere);
-    PC1->addTab(TabB, QStringLiteral("Andere"));
+    addTab(texts_, PC1, TabB, "TabB");
 
     TabC = new QWidget;
-    TabC->setObjectName(QStringLiteral("TabC"));
     auto *clipLayout = new QVBoxLayout(TabC);
     auto *clipRow = new QHBoxLayout;
-    SaveCB = new QCheckBox(QStringLiteral("Ablage nach Beenden speichern"));
+    SaveCB = new QCheckBox;
     SaveCB->setObjectName(QStringLiteral("SaveCB"));
-    CBClearBtn = button(QStringLiteral("CBClearBtn"), QStringLiteral("Löschen"));
+    texts_->bind(SaveCB, "SetEditFrm.SaveCB");
+    CBClearBtn = button(texts_, "CBClearBtn");
     clipRow->addWidget(SaveCB, 1);
     clipRow->addWidget(CBClearBtn);
     clipLayout->addLayout(clipRow);
-    Ablage = makeChannelView(QStringLiteral("Pos"));
-    Ablage->setObjectName(QStringLiteral("Ablage"));
+    Ablage = makeChannelView("Ablage", "ColPos");
     clipLayout->addWidget(Ablage);
-    PC1->addTab(TabC, QStringLiteral("Ablage"));
+    addTab(texts_, PC1, TabC, "TabC");
 
     TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    Satco = makeChannelView(QStringLiteral("ChNr"));
-    Satco->setObjectName(QStringLiteral("Satco"));
+    Satco = makeChannelView("Satco", "ColNumber");
     (new QVBoxLayout(TabSheet2))->addWidget(Satco);
-    PC1->addTab(TabSheet2, QStringLiteral("SatCoDX"));
+    addTab(texts_, PC1, TabSheet2, "TabSheet2");
     left->addWidget(PC1, 1);
 
     auto *searchRow = new QHBoxLayout;
     SearchText = new TMAEditEx;
     SearchText->setObjectName(QStringLiteral("SearchText"));
     SearchText->setMinimumWidth(140);
-    SearchBtn = toolButton(QStringLiteral("SearchBtn"), QStringLiteral("Suchen"),
-                           QStringLiteral("Weiter suchen (F3, Strg-F)"));
+    SearchBtn = toolButton(texts_, "SearchBtn");
     SearchBtn->setEnabled(false);
-    CNew1 = button(QStringLiteral("CNew1"), QStringLiteral("Neu"));
-    CEdit1 = button(QStringLiteral("CEdit1"), QStringLiteral("Bearbeiten"));
-    CKey1 = button(QStringLiteral("CKey1"), QStringLiteral("CAM"));
-    CDel1 = button(QStringLiteral("CDel1"), QStringLiteral("Löschen"));
+    CNew1 = button(texts_, "CNew1");
+    CEdit1 = button(texts_, "CEdit1");
+    CKey1 = button(texts_, "CKey1");
+    CDel1 = button(texts_, "CDel1");
     searchRow->addWidget(SearchText, 1);
     searchRow->addWidget(SearchBtn);
     for (QPushButton *b : {CNew1, CEdit1, CKey1, CDel1})
@@ -381,13 +353,12 @@ void TSetEditFrm::buildWindow()
     auto *bouquetPage = new QWidget;
     auto *right = new QVBoxLayout(bouquetPage);
     auto *listRow = new QHBoxLayout;
-    Auswahl2 = dropDown(QStringLiteral("Auswahl2"));
-    Reload1 = toolButton(QStringLiteral("Reload1"), QStringLiteral("Neu laden"), QStringLiteral("Bouquet neu laden"));
-    SaveChannels = toolButton(QStringLiteral("SaveChannels"), QStringLiteral("Sichern"),
-                              QStringLiteral("Bouquet speichern"));
-    SaveAsBtn = toolButton(QStringLiteral("SaveAsBtn"), QStringLiteral("Sichern als"), QStringLiteral("Sichern als..."));
-    BouquetNew = toolButton(QStringLiteral("BouquetNew"), QStringLiteral("Neu"), QStringLiteral("Neues Bouquet..."));
-    BPrint = toolButton(QStringLiteral("BPrint"), QStringLiteral("Drucken"), QStringLiteral("Drucken"));
+    Auswahl2 = dropDown(texts_, "Auswahl2");
+    Reload1 = toolButton(texts_, "Reload1");
+    SaveChannels = toolButton(texts_, "SaveChannels");
+    SaveAsBtn = toolButton(texts_, "SaveAsBtn");
+    BouquetNew = toolButton(texts_, "BouquetNew");
+    BPrint = toolButton(texts_, "BPrint");
     listRow->addWidget(Auswahl2, 1);
     for (QToolButton *b : {Reload1, SaveChannels, SaveAsBtn, BouquetNew, BPrint})
         listRow->addWidget(b);
@@ -398,7 +369,9 @@ void TSetEditFrm::buildWindow()
     CList = new QTreeWidget;
     CList->setObjectName(QStringLiteral("CList"));
     CList->setColumnCount(3);
-    CList->setHeaderLabels({QStringLiteral("ChNr"), QStringLiteral("Channel"), QString()});
+    CList->setHeaderLabels({QString(), QString(), QString()});
+    bindHeader(texts_, CList, 0, "ColNumber");
+    bindHeader(texts_, CList, 1, "ColChannel");
     CList->setColumnWidth(0, 48);
     CList->setColumnWidth(1, 130);
     CList->setColumnWidth(2, 22);
@@ -408,11 +381,11 @@ void TSetEditFrm::buildWindow()
     CList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     groupChannels->addWidget(CList, 1);
     auto *cButtons = new QHBoxLayout;
-    CNew2 = button(QStringLiteral("CNew2"), QStringLiteral("Neu"));
-    CEdit2 = button(QStringLiteral("CEdit2"), QStringLiteral("Bearb."));
-    CKey2 = button(QStringLiteral("CKey2"), QStringLiteral("CAM"));
-    PrintB1 = button(QStringLiteral("PrintB1"), QStringLiteral("Druck"));
-    CDel2 = button(QStringLiteral("CDel2"), QStringLiteral("Lösch."));
+    CNew2 = button(texts_, "CNew2");
+    CEdit2 = button(texts_, "CEdit2");
+    CKey2 = button(texts_, "CKey2");
+    PrintB1 = button(texts_, "PrintB1");
+    CDel2 = button(texts_, "CDel2");
     for (QPushButton *b : {CNew2, CEdit2, CKey2, PrintB1, CDel2})
         cButtons->addWidget(b);
     groupChannels->addLayout(cButtons);
@@ -421,7 +394,9 @@ void TSetEditFrm::buildWindow()
     BList = new QTreeWidget;
     BList->setObjectName(QStringLiteral("BList"));
     BList->setColumnCount(2);
-    BList->setHeaderLabels({QStringLiteral("Groups"), QStringLiteral("Pos")});
+    BList->setHeaderLabels({QString(), QString()});
+    bindHeader(texts_, BList, 0, "ColGroups");
+    bindHeader(texts_, BList, 1, "ColPos");
     BList->setColumnWidth(0, 132);
     BList->setColumnHidden(1, true);
     BList->setRootIsDecorated(false);
@@ -429,27 +404,26 @@ void TSetEditFrm::buildWindow()
     BList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     groups->addWidget(BList, 1);
     auto *bButtons = new QHBoxLayout;
-    BNeu = button(QStringLiteral("BNeu"), QStringLiteral("Neu"));
-    BEdit = button(QStringLiteral("BEdit"), QStringLiteral("Bearb."));
-    PrintB2 = button(QStringLiteral("PrintB2"), QStringLiteral("Druck"));
-    BDel = button(QStringLiteral("BDel"), QStringLiteral("Lösch."));
+    BNeu = button(texts_, "BNeu");
+    BEdit = button(texts_, "BEdit");
+    PrintB2 = button(texts_, "PrintB2");
+    BDel = button(texts_, "BDel");
     for (QPushButton *b : {BNeu, BEdit, PrintB2, BDel})
         bButtons->addWidget(b);
     groups->addLayout(bButtons);
     lists->addLayout(groupChannels, 1);
     lists->addLayout(groups, 1);
     right->addLayout(lists, 1);
-    PageControl3->addTab(bouquetPage, QStringLiteral("Bouquet"));
+    addTab(texts_, PageControl3, bouquetPage, "TabBouquet");
     split->addWidget(PageControl3, 2);
-    PageControl1->addTab(TabChannels, QStringLiteral("Channels"));
+    addTab(texts_, PageControl1, TabChannels, "TabChannels");
 
     // Diseqc page: diseqc.conf of a settings backup as plain text.
     TabDiseqc = new QWidget;
-    TabDiseqc->setObjectName(QStringLiteral("TabDiseqc"));
     auto *diseqc = new QVBoxLayout(TabDiseqc);
     auto *diseqcRow = new QHBoxLayout;
-    ReloadDiseqc = button(QStringLiteral("ReloadDiseqc"), QStringLiteral("Neu laden"));
-    SaveDiseqc = button(QStringLiteral("SaveDiseqc"), QStringLiteral("Sichern"));
+    ReloadDiseqc = button(texts_, "ReloadDiseqc");
+    SaveDiseqc = button(texts_, "SaveDiseqc");
     diseqcRow->addWidget(ReloadDiseqc);
     diseqcRow->addWidget(SaveDiseqc);
     diseqcRow->addStretch(1);
@@ -460,21 +434,22 @@ void TSetEditFrm::buildWindow()
     Memo1->setFont(fixed);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     diseqc->addWidget(Memo1, 1);
-    PageControl1->addTab(TabDiseqc, QStringLiteral("Diseqc"));
+    addTab(texts_, PageControl1, TabDiseqc, "TabDiseqc");
 
     // Video page: the encoder's modelines; built, never shown.
     TabVideo = new QWidget;
-    TabVideo->setObjectName(QStringLiteral("TabVideo"));
     auto *video = new QVBoxLayout(TabVideo);
     auto *videoRow = new QHBoxLayout;
-    Optimize = button(QStringLiteral("Optimize"), QStringLiteral("Optimierte Werte"));
-    ReloadVideo = button(QStringLiteral("ReloadVideo"), QStringLiteral("Neu laden"));
-    SaveVideo = button(QStringLiteral("SaveVideo"), QStringLiteral("Sichern"));
+    Optimize = button(texts_, "Optimize");
+    ReloadVideo = button(texts_, "ReloadVideo");
+    SaveVideo = button(texts_, "SaveVideo");
     for (QPushButton *b : {Optimize, ReloadVideo, SaveVideo})
         videoRow->addWidget(b);
     videoRow->addStretch(1);
     video->addLayout(videoRow);
-    auto *modlines = new QGroupBox(QStringLiteral("Modlines"));
+    auto *modlines = new QGroupBox;
+    modlines->setObjectName(QStringLiteral("ModlinesBox"));
+    texts_->bind(modlines, "SetEditFrm.ModlinesBox");
     Memo2 = new QPlainTextEdit;
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setFont(fixed);
@@ -483,7 +458,7 @@ void TSetEditFrm::buildWindow()
     new ModelinesHighlighter(Memo2->document());
     (new QVBoxLayout(modlines))->addWidget(Memo2);
     video->addWidget(modlines, 1);
-    PageControl1->addTab(TabVideo, QStringLiteral("Video"));
+    addTab(texts_, PageControl1, TabVideo, "TabVideo");
     PageControl1->setTabVisible(PageControl1->indexOf(TabVideo), false);
 
     // Handlers.
@@ -547,7 +522,8 @@ void TSetEditFrm::FormShow()
     PageControl1->setCurrentWidget(TabChannels);
     PageControl1->setTabVisible(PageControl1->indexOf(TabDiseqc), EditMode <= EditBackup);
     PageControl1->setTabVisible(PageControl1->indexOf(TabVideo), false);
-    Titel->setText(QStringLiteral("KZV Settings Editor [") + SetName + QStringLiteral("]"));
+    titleName_ = SetName;
+    showTitle();
     PC1->setCurrentWidget(TabA);
     ListModified = false;
     LoadClipboardFile(ClipboardFilePath(), &ClipboardLines);
@@ -564,6 +540,13 @@ void TSetEditFrm::FormShow()
     Auswahl1->setEnabled(EditMode < EditSingleFile);
     otherOpenFolder_ = EditMode >= EditSingleFile ? BaseFolder : AlternativeListFolder(setFolder_);
     PC1Change();
+}
+
+void TSetEditFrm::showTitle()
+{
+    // Nothing to name before the editor is first shown.
+    if (!titleName_.isNull())
+        Titel->setText(Text("Caption") + QStringLiteral(" [") + titleName_ + QStringLiteral("]"));
 }
 
 QString TSetEditFrm::ShownListPath() const
@@ -584,9 +567,9 @@ void TSetEditFrm::LoadBouquet()
     CList->clear();
     groupSelected_ = false;
     BFilter1->clear();
-    BFilter1->addItem(QStringLiteral("All Sats"));
+    BFilter1->addItem(Text("AllSats"));
     BFilter2->clear();
-    BFilter2->addItem(QStringLiteral("All Providers"));
+    BFilter2->addItem(Text("AllProviders"));
     BFilter3->setCurrentIndex(0);
 
     // Without any list in the set nothing is shown (not the lines of the set

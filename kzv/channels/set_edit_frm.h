@@ -25,6 +25,9 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+namespace platform {
+class FormTexts;
+}
 
 class TSetEditFrm : public QDialog
 {
@@ -57,7 +60,7 @@ public:
     const QList<QByteArray> &SatChoice() const { return document_.Sources(); }
     CHANNEL_ENTRY WorkEntry;
 
-    // Message text of the editor by id in the active language.
+    // Text of the editor by id ("IsMod1", "AllSats", ...) in the active language.
     QString Text(const char *id) const;
 
     // Loading, numbering and the views.
@@ -143,7 +146,8 @@ protected:
 
 private:
     void buildWindow();
-    QTreeWidget *makeChannelView(const QString &firstCaption);
+    QTreeWidget *makeChannelView(const char *name, const char *firstColumnId);
+    void showTitle();
     void fillRows(QTreeWidget *view, const std::vector<ChannelRow> &rows);
     void sortView(QTreeWidget *view, int column);
     ChannelFilter currentFilter() const;
@@ -152,6 +156,8 @@ private:
     void saveTextPage(QPlainTextEdit *memo, const QString &path);
     QString listsFolder() const;
 
+    platform::FormTexts *texts_ = nullptr; // renames the controls on a language switch
+    QString titleName_;                    // set name of the title, null until first shown
     ChannelDocument document_;
     QString setFolder_;
     QString otherOpenFolder_;

@@ -4,16 +4,20 @@
 #include "platform/prompts.h"
 #include "temp_folder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include "kzv/components/ma_edit_ex.h"
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -237,6 +241,87 @@ TEST_F(SetEditFrmTest, MessagesInEveryLanguage)
     form.SaveChannelsClick();
     platform::SetActiveLanguage(platform::German);
     EXPECT_EQ(prompts.notices().last(), "Config saved successfull.");
+    form.reject();
+}
+
+// Every caption of the window: title, button and group texts, hints, tab
+// texts, column headers and drop-down entries.
+QStringList captions(const TSetEditFrm &form)
+{
+    QStringList out{form.windowTitle(), form.Titel->text()};
+    for (const QWidget *w : form.findChildren<QWidget *>()) {
+        out << w->toolTip();
+        if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            out << b->text();
+        if (auto *g = qobject_cast<const QGroupBox *>(w))
+            out << g->title();
+        if (auto *t = qobject_cast<const QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out << t->tabText(i);
+        if (auto *v = qobject_cast<const QTreeWidget *>(w))
+            for (int i = 0; i < v->columnCount(); ++i)
+                out << v->headerItem()->text(i);
+        if (auto *c = qobject_cast<const QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+    }
+    return out;
+}
+
+TEST_F(SetEditFrmTest, LanguageSwitchRenamesCaptionsAndGermanComesBack)
+{
+    struct BackToGerman
+    {
+        ~BackToGerman() { platform::SetActiveLanguage(platform::German); }
+    } backToGerman;
+    form.show();
+    form.BFilter3->setCurrentIndex(2); // Radio
+    form.BFilter1Click();
+    const QStringList german = captions(form);
+    const int shownRows = form.Channels->topLevelItemCount();
+
+    struct Case
+    {
+        platform::Language language;
+        const char *title, *tab, *button, *hint, *header, *filter;
+    };
+    const Case cases[] = {
+        {platform::German, "KZV Settings Editor [Aktuell]", "Ablage", "Dateiauswahl", "Weiter suchen (F3, Strg-F)",
+         "ChNr", "All Sats"},
+        {platform::English, "KZV Settings Editor [Aktuell]", "Clipboard", "Choose file", "Find next (F3, Ctrl-F)",
+         "ChNo", "All Sats"},
+        {platform::French, "Éditeur de paramètres KZV [Aktuell]", "Presse-papiers", "Choisir un fichier",
+         "Rechercher le suivant (F3, Ctrl-F)", "N°", "Tous les satellites"},
+        {platform::Czech, "Editor nastavení KZV [Aktuell]", "Schránka", "Vybrat soubor", "Najít další (F3, Ctrl-F)",
+         "Č.", "Všechny satelity"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(platform::SetActiveLanguage(c.language));
+        EXPECT_EQ(form.Titel->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(form.PC1->tabText(form.PC1->indexOf(form.TabC)), QString::fromUtf8(c.tab));
+        EXPECT_EQ(form.OtherOpen->text(), QString::fromUtf8(c.button));
+        EXPECT_EQ(form.SearchBtn->toolTip(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(form.Channels->headerItem()->text(0), QString::fromUtf8(c.header));
+        EXPECT_EQ(form.CList->headerItem()->text(0), QString::fromUtf8(c.header));
+        EXPECT_EQ(form.BFilter1->itemText(0), QString::fromUtf8(c.filter));
+        // Renaming keeps the filter choice and what it shows.
+        EXPECT_EQ(form.BFilter3->currentIndex(), 2);
+        EXPECT_EQ(form.Channels->topLevelItemCount(), shownRows);
+    }
+
+    // No caption in any language is left as an unknown id.
+    for (int language = 1; language <= platform::LanguageCount; ++language) {
+        ASSERT_TRUE(platform::SetActiveLanguage(language));
+        for (const QString &caption : captions(form))
+            EXPECT_FALSE(caption.contains("SetEditFrm.")) << language << ' ' << caption.toStdString();
+    }
+    // A list loaded in another language starts its filters in that language.
+    form.LoadBouquet();
+    EXPECT_EQ(form.BFilter2->itemText(0), QString::fromUtf8("Všichni poskytovatelé"));
+
+    ASSERT_TRUE(platform::SetActiveLanguage(platform::German));
+    EXPECT_EQ(captions(form), german);
     form.reject();
 }
 

@@ -1,0 +1,141 @@
+#include "kzv/channels/set_edit_texts.h"
+
+#include "platform/i18n.h"
+
+using platform::TextRow;
+
+namespace {
+
+// Captions and hints are keyed by the control's name ("<name>Hint" for its
+// hint), messages by their text id.
+// Languages: Deutsch, English, Nederlands, Français, Italiano, Polski, Español, Čeština.
+const TextRow setEditTexts[] = {
+    // Window, title row and pages
+    {"SetEditFrm.Caption", {"KZV Settings Editor", "KZV Settings Editor", "KZV-instellingeneditor", "Éditeur de paramètres KZV", "Editor delle impostazioni KZV", "Edytor ustawień KZV", "Editor de ajustes de KZV", "Editor nastavení KZV"}},
+    {"SetEditFrm.Ende", {"Ende", "Exit", "Afsluiten", "Quitter", "Esci", "Koniec", "Salir", "Konec"}},
+    {"SetEditFrm.EndeHint", {"Editor verlassen", "Leave the editor", "Editor verlaten", "Quitter l'éditeur", "Esci dall'editor", "Zamknij edytor", "Salir del editor", "Opustit editor"}},
+    {"SetEditFrm.TabChannels", {"Channels", "Channels", "Zenders", "Chaînes", "Canali", "Kanały", "Canales", "Kanály"}},
+    {"SetEditFrm.TabDiseqc", {"Diseqc", "Diseqc", "Diseqc", "Diseqc", "Diseqc", "Diseqc", "Diseqc", "Diseqc"}},
+    {"SetEditFrm.TabVideo", {"Video", "Video", "Video", "Vidéo", "Video", "Wideo", "Vídeo", "Video"}},
+    // Filters above the channel views
+    {"SetEditFrm.AllTypes", {"All Types", "All Types", "Alle types", "Tous les types", "Tutti i tipi", "Wszystkie typy", "Todos los tipos", "Všechny typy"}},
+    {"SetEditFrm.TypeTV", {"TV", "TV", "TV", "TV", "TV", "TV", "TV", "TV"}},
+    {"SetEditFrm.TypeRadio", {"Radio", "Radio", "Radio", "Radio", "Radio", "Radio", "Radio", "Rádio"}},
+    {"SetEditFrm.TypeOther", {"Other", "Other", "Overige", "Autre", "Altro", "Inne", "Otro", "Ostatní"}},
+    {"SetEditFrm.AllProviders", {"All Providers", "All Providers", "Alle providers", "Tous les fournisseurs", "Tutti i provider", "Wszyscy dostawcy", "Todos los proveedores", "Všichni poskytovatelé"}},
+    {"SetEditFrm.AllSats", {"All Sats", "All Sats", "Alle satellieten", "Tous les satellites", "Tutti i satelliti", "Wszystkie satelity", "Todos los satélites", "Všechny satelity"}},
+    {"SetEditFrm.AllCAs", {"All CA's", "All CA's", "Alle CA's", "Tous les CA", "Tutti i CA", "Wszystkie CA", "Todos los CA", "Všechna CA"}},
+    {"SetEditFrm.CaFree", {"FTA", "FTA", "FTA", "FTA", "FTA", "FTA", "FTA", "FTA"}},
+    {"SetEditFrm.CaPay", {"PayTV", "PayTV", "Betaal-tv", "TV payante", "Pay TV", "Płatna TV", "TV de pago", "Placená TV"}},
+    {"SetEditFrm.CaSlot1", {"Slot 1", "Slot 1", "Slot 1", "Emplacement 1", "Slot 1", "Gniazdo 1", "Ranura 1", "Slot 1"}},
+    {"SetEditFrm.CaSlot2", {"Slot 2", "Slot 2", "Slot 2", "Emplacement 2", "Slot 2", "Gniazdo 2", "Ranura 2", "Slot 2"}},
+    {"SetEditFrm.CaNeotion", {"Neotion", "Neotion", "Neotion", "Neotion", "Neotion", "Neotion", "Neotion", "Neotion"}},
+    {"SetEditFrm.FilterOff", {"X", "X", "X", "X", "X", "X", "X", "X"}},
+    {"SetEditFrm.FilterOffHint", {"Alle Filter AUS", "All filters OFF", "Alle filters UIT", "Tous les filtres DÉSACTIVÉS", "Tutti i filtri DISATTIVATI", "Wszystkie filtry WYŁĄCZONE", "Todos los filtros DESACTIVADOS", "Všechny filtry VYPNUTY"}},
+    // The four channel views and their tabs
+    {"SetEditFrm.TabA", {"Bouquet", "Bouquet", "Boeket", "Bouquet", "Bouquet", "Bukiet", "Bouquet", "Buket"}},
+    {"SetEditFrm.TabB", {"Andere", "Other", "Andere", "Autre liste", "Altra lista", "Inna lista", "Otra lista", "Jiný seznam"}},
+    {"SetEditFrm.TabC", {"Ablage", "Clipboard", "Klembord", "Presse-papiers", "Appunti", "Schowek", "Portapapeles", "Schránka"}},
+    {"SetEditFrm.TabSheet2", {"SatCoDX", "SatCoDX", "SatCoDX", "SatCoDX", "SatCoDX", "SatCoDX", "SatCoDX", "SatCoDX"}},
+    {"SetEditFrm.ColNumber", {"ChNr", "ChNo", "Nr.", "N°", "N.", "Nr", "N.º", "Č."}},
+    {"SetEditFrm.ColPos", {"Pos", "Pos", "Pos", "Pos", "Pos", "Poz", "Pos", "Poz"}},
+    {"SetEditFrm.ColName", {"Name", "Name", "Naam", "Nom", "Nome", "Nazwa", "Nombre", "Název"}},
+    {"SetEditFrm.ColProvider", {"Provider", "Provider", "Provider", "Fournisseur", "Provider", "Dostawca", "Proveedor", "Poskytovatel"}},
+    {"SetEditFrm.ColSat", {"Sat", "Sat", "Sat", "Sat", "Sat", "Sat", "Sat", "Sat"}},
+    {"SetEditFrm.OtherOpen", {"Dateiauswahl", "Choose file", "Bestand kiezen", "Choisir un fichier", "Scegli file", "Wybierz plik", "Elegir archivo", "Vybrat soubor"}},
+    {"SetEditFrm.SaveCB", {"Ablage nach Beenden speichern", "Save the clipboard on exit", "Klembord bij afsluiten opslaan", "Enregistrer le presse-papiers en quittant", "Salva gli appunti all'uscita", "Zapisz schowek przy zamykaniu", "Guardar el portapapeles al salir", "Uložit schránku při ukončení"}},
+    {"SetEditFrm.CBClearBtn", {"Löschen", "Clear", "Wissen", "Effacer", "Svuota", "Wyczyść", "Vaciar", "Vymazat"}},
+    // Search and channel buttons below the views
+    {"SetEditFrm.SearchBtn", {"Suchen", "Search", "Zoeken", "Rechercher", "Cerca", "Szukaj", "Buscar", "Hledat"}},
+    {"SetEditFrm.SearchBtnHint", {"Weiter suchen (F3, Strg-F)", "Find next (F3, Ctrl-F)", "Volgende zoeken (F3, Ctrl-F)", "Rechercher le suivant (F3, Ctrl-F)", "Trova successivo (F3, Ctrl-F)", "Znajdź następny (F3, Ctrl-F)", "Buscar siguiente (F3, Ctrl-F)", "Najít další (F3, Ctrl-F)"}},
+    {"SetEditFrm.CNew1", {"Neu", "New", "Nieuw", "Nouveau", "Nuovo", "Nowy", "Nuevo", "Nový"}},
+    {"SetEditFrm.CEdit1", {"Bearbeiten", "Edit", "Bewerken", "Modifier", "Modifica", "Edytuj", "Editar", "Upravit"}},
+    {"SetEditFrm.CKey1", {"CAM", "CAM", "CAM", "CAM", "CAM", "CAM", "CAM", "CAM"}},
+    {"SetEditFrm.CDel1", {"Löschen", "Delete", "Verwijderen", "Supprimer", "Elimina", "Usuń", "Eliminar", "Smazat"}},
+    // Shown list: choice, group channels and groups
+    {"SetEditFrm.TabBouquet", {"Bouquet", "Bouquet", "Boeket", "Bouquet", "Bouquet", "Bukiet", "Bouquet", "Buket"}},
+    {"SetEditFrm.Reload1", {"Neu laden", "Reload", "Herladen", "Recharger", "Ricarica", "Wczytaj ponownie", "Recargar", "Znovu načíst"}},
+    {"SetEditFrm.Reload1Hint", {"Bouquet neu laden", "Reload the bouquet", "Boeket herladen", "Recharger le bouquet", "Ricarica il bouquet", "Wczytaj bukiet ponownie", "Recargar el bouquet", "Znovu načíst buket"}},
+    {"SetEditFrm.SaveChannels", {"Sichern", "Save", "Opslaan", "Enregistrer", "Salva", "Zapisz", "Guardar", "Uložit"}},
+    {"SetEditFrm.SaveChannelsHint", {"Bouquet speichern", "Save the bouquet", "Boeket opslaan", "Enregistrer le bouquet", "Salva il bouquet", "Zapisz bukiet", "Guardar el bouquet", "Uložit buket"}},
+    {"SetEditFrm.SaveAsBtn", {"Sichern als", "Save as", "Opslaan als", "Enregistrer sous", "Salva con nome", "Zapisz jako", "Guardar como", "Uložit jako"}},
+    {"SetEditFrm.SaveAsBtnHint", {"Sichern als...", "Save as...", "Opslaan als...", "Enregistrer sous...", "Salva con nome...", "Zapisz jako...", "Guardar como...", "Uložit jako..."}},
+    {"SetEditFrm.BouquetNew", {"Neu", "New", "Nieuw", "Nouveau", "Nuovo", "Nowy", "Nuevo", "Nový"}},
+    {"SetEditFrm.BouquetNewHint", {"Neues Bouquet...", "New bouquet...", "Nieuw boeket...", "Nouveau bouquet...", "Nuovo bouquet...", "Nowy bukiet...", "Nuevo bouquet...", "Nový buket..."}},
+    {"SetEditFrm.BPrint", {"Drucken", "Print", "Afdrukken", "Imprimer", "Stampa", "Drukuj", "Imprimir", "Tisk"}},
+    {"SetEditFrm.BPrintHint", {"Drucken", "Print", "Afdrukken", "Imprimer", "Stampa", "Drukuj", "Imprimir", "Tisk"}},
+    {"SetEditFrm.ColChannel", {"Channel", "Channel", "Zender", "Chaîne", "Canale", "Kanał", "Canal", "Kanál"}},
+    {"SetEditFrm.ColGroups", {"Groups", "Groups", "Groepen", "Groupes", "Gruppi", "Grupy", "Grupos", "Skupiny"}},
+    {"SetEditFrm.CNew2", {"Neu", "New", "Nieuw", "Nouveau", "Nuovo", "Nowy", "Nuevo", "Nový"}},
+    {"SetEditFrm.CEdit2", {"Bearb.", "Edit", "Bewerk.", "Modif.", "Modif.", "Edytuj", "Editar", "Upravit"}},
+    {"SetEditFrm.CKey2", {"CAM", "CAM", "CAM", "CAM", "CAM", "CAM", "CAM", "CAM"}},
+    {"SetEditFrm.PrintB1", {"Druck", "Print", "Afdr.", "Impr.", "Stampa", "Drukuj", "Impr.", "Tisk"}},
+    {"SetEditFrm.CDel2", {"Lösch.", "Del.", "Verw.", "Suppr.", "Elim.", "Usuń", "Elim.", "Smazat"}},
+    {"SetEditFrm.BNeu", {"Neu", "New", "Nieuw", "Nouveau", "Nuovo", "Nowy", "Nuevo", "Nový"}},
+    {"SetEditFrm.BEdit", {"Bearb.", "Edit", "Bewerk.", "Modif.", "Modif.", "Edytuj", "Editar", "Upravit"}},
+    {"SetEditFrm.PrintB2", {"Druck", "Print", "Afdr.", "Impr.", "Stampa", "Drukuj", "Impr.", "Tisk"}},
+    {"SetEditFrm.BDel", {"Lösch.", "Del.", "Verw.", "Suppr.", "Elim.", "Usuń", "Elim.", "Smazat"}},
+    // Diseqc and Video pages
+    {"SetEditFrm.ReloadDiseqc", {"Neu laden", "Reload", "Herladen", "Recharger", "Ricarica", "Wczytaj ponownie", "Recargar", "Znovu načíst"}},
+    {"SetEditFrm.SaveDiseqc", {"Sichern", "Save", "Opslaan", "Enregistrer", "Salva", "Zapisz", "Guardar", "Uložit"}},
+    {"SetEditFrm.Optimize", {"Optimierte Werte", "Optimized Values", "Geoptimaliseerde waarden", "Valeurs optimisées", "Valori ottimizzati", "Wartości zoptymalizowane", "Valores optimizados", "Optimalizované hodnoty"}},
+    {"SetEditFrm.ReloadVideo", {"Neu laden", "Reload", "Herladen", "Recharger", "Ricarica", "Wczytaj ponownie", "Recargar", "Znovu načíst"}},
+    {"SetEditFrm.SaveVideo", {"Sichern", "Save", "Opslaan", "Enregistrer", "Salva", "Zapisz", "Guardar", "Uložit"}},
+    {"SetEditFrm.ModlinesBox", {"Modlines", "Modlines", "Modlines", "Modlines", "Modlines", "Modlines", "Modlines", "Modlines"}},
+    // Messages
+    {"SetEditFrm.IsMod1",
+     {"Channel-Settings wurden geändert!\nWirklich beenden ohne zu sichern?",
+      "Channel-Settings are modified and not saved!\nAre You shure?",
+      "Kanaalinstellingen zijn gewijzigd!\nEcht afsluiten zonder op te slaan?",
+      "Les paramètres des chaînes ont été modifiés !\nVraiment quitter sans enregistrer ?",
+      "Le impostazioni dei canali sono state modificate!\nUscire davvero senza salvare?",
+      "Ustawienia kanałów zostały zmienione!\nNa pewno zakończyć bez zapisywania?",
+      "¡Los ajustes de canales se han modificado!\n¿Salir realmente sin guardar?",
+      "Nastavení kanálů bylo změněno!\nOpravdu ukončit bez uložení?"}},
+    {"SetEditFrm.IsMod2",
+     {"diseqc.conf wurde geändert!\nWirklich beenden ohne diese zu sichern?",
+      "diseqc.conf is modified and not saved!\nAre You shure?",
+      "diseqc.conf is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
+      "diseqc.conf a été modifié !\nVraiment quitter sans l'enregistrer ?",
+      "diseqc.conf è stato modificato!\nUscire davvero senza salvarlo?",
+      "Plik diseqc.conf został zmieniony!\nNa pewno zakończyć bez zapisania go?",
+      "¡diseqc.conf se ha modificado!\n¿Salir realmente sin guardarlo?",
+      "Soubor diseqc.conf byl změněn!\nOpravdu ukončit bez jeho uložení?"}},
+    {"SetEditFrm.IsMod3",
+     {"Video-config wurde geändert!\nWirklich beenden ohne diese zu sichern?",
+      "Video-Config is modified and not saved!\nAre You shure?",
+      "Videoconfiguratie is gewijzigd!\nEcht afsluiten zonder deze op te slaan?",
+      "La configuration vidéo a été modifiée !\nVraiment quitter sans l'enregistrer ?",
+      "La configurazione video è stata modificata!\nUscire davvero senza salvarla?",
+      "Konfiguracja wideo została zmieniona!\nNa pewno zakończyć bez zapisania jej?",
+      "¡La configuración de vídeo se ha modificado!\n¿Salir realmente sin guardarla?",
+      "Konfigurace videa byla změněna!\nOpravdu ukončit bez jejího uložení?"}},
+    {"SetEditFrm.ConfigSaved",
+     {"Einstellung wurde gesichert.", "Config saved successfull.", "Instelling is opgeslagen.",
+      "Configuration enregistrée.", "Impostazione salvata.", "Ustawienia zostały zapisane.",
+      "Configuración guardada.", "Nastavení bylo uloženo."}},
+    {"SetEditFrm.ConfigNotMod",
+     {"Einstellung ist nicht verändert!", "Config is not modified!", "Instelling is niet gewijzigd!",
+      "La configuration n'a pas été modifiée !", "L'impostazione non è stata modificata!",
+      "Ustawienia nie zostały zmienione!", "¡La configuración no se ha modificado!", "Nastavení nebylo změněno!"}},
+    {"SetEditFrm.CantOpen",
+     {"Fehler beim Öffnen von '", "Can't open '", "Fout bij het openen van '", "Impossible d'ouvrir '",
+      "Impossibile aprire '", "Błąd podczas otwierania '", "Error al abrir '", "Chyba při otevírání '"}},
+    {"SetEditFrm.ConfExists",
+     {"Datei Existiert bereits!\nEs muss eine neue Datei angelegt werden.", "File exists!\nYou must create a new file.",
+      "Bestand bestaat al!\nEr moet een nieuw bestand worden aangemaakt.",
+      "Le fichier existe déjà !\nIl faut créer un nouveau fichier.",
+      "Il file esiste già!\nÈ necessario creare un nuovo file.", "Plik już istnieje!\nNależy utworzyć nowy plik.",
+      "¡El archivo ya existe!\nHay que crear un archivo nuevo.", "Soubor již existuje!\nJe třeba vytvořit nový soubor."}},
+    {"SetEditFrm.NewBouquet",
+     {"Name für neues Bouquet:", "Name for the new bouquet:", "Naam voor het nieuwe boeket:",
+      "Nom du nouveau bouquet :", "Nome del nuovo bouquet:", "Nazwa nowego bukietu:", "Nombre del nuevo bouquet:",
+      "Název nového buketu:"}},
+};
+
+} // namespace
+
+void RegisterSetEditTexts()
+{
+    platform::RegisterTexts(QStringLiteral("SetEditFrm"), setEditTexts);
+}
