@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -74,7 +75,7 @@ QWidget *TForm1::buildLanDiagram(QWidget *parent)
 {
     auto *diagram = new QWidget(parent);
     diagram->setObjectName("LanDiagram");
-    diagram->setFixedSize(260, 190);
+    diagram->setFixedSize(280, 190);
     auto picture = [&](QStyle::StandardPixmap icon, const char *name, QPoint at) {
         auto *label = new QLabel(diagram);
         label->setObjectName(name);
@@ -92,8 +93,8 @@ QWidget *TForm1::buildLanDiagram(QWidget *parent)
     CfgImage1 = picture(QStyle::SP_ComputerIcon, "CfgImage1", {20, 10});
     CfgImage2 = picture(QStyle::SP_DriveNetIcon, "CfgImage2", {200, 10});
     CfgImage3 = picture(QStyle::SP_DriveNetIcon, "CfgImage3", {110, 130});
-    CfgTitel1 = title("CfgTitel1", {0, 52, 80, 18});
-    CfgTitel2 = title("CfgTitel2", {180, 52, 80, 18});
+    CfgTitel1 = title("CfgTitel1", {0, 52, 120, 18});
+    CfgTitel2 = title("CfgTitel2", {160, 52, 120, 18});
     CfgTitel3 = title("CfgTitel3", {80, 170, 100, 18});
     texts_->bind(CfgTitel1, "Form1.CfgTitel1");
     texts_->bind(CfgTitel2, "Form1.CfgTitel2");
@@ -134,7 +135,10 @@ void TForm1::CfgV1Click(bool bySender)
                        static_cast<QWidget *>(CfgImage3), static_cast<QWidget *>(CfgTitel3)})
         w->setVisible(shape.lineCables);
     CfgTitel3->setText(shape.thirdCaption);
-    CfgRouterIP->setVisible(shape.routerAddress);
+    if (auto *form = qobject_cast<QFormLayout *>(CfgRouterIP->parentWidget()->layout()))
+        form->setRowVisible(CfgRouterIP, shape.routerAddress);
+    else
+        CfgRouterIP->setVisible(shape.routerAddress);
     CfgSucheRouter->setVisible(shape.routerAddress);
     if (bySender)
         LanSettingsChanged = true;
