@@ -2,11 +2,10 @@
 // The application object: an exception that escapes an event handler is
 // shown as a notice instead of crossing the event loop, and the window
 // stays usable.
-#include <QApplication>
+#include "platform/widgets/guarded_application.h"
 
-class KzvApplication : public QApplication
+class KzvApplication : public platform::GuardedApplication
 {
 public:
     KzvApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
 };
