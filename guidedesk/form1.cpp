@@ -187,8 +187,11 @@ TForm1::TForm1(Options options, QWidget *parent)
     });
     Engine->setHandler(SvdrpChan, [this] { HandleCurrentChannel(); });
     connect(Engine, &SvdrpCommandEngine::protocolLine, Protokoll, &QPlainTextEdit::appendPlainText);
-    connect(Engine, &SvdrpCommandEngine::busyChanged, this, &TForm1::setBusy);
-    connect(Connection, &GuideConnection::busyCursor, this, &TForm1::setBusy);
+    connect(Engine, &SvdrpCommandEngine::busyChanged, this, [this](bool busy) {
+        engineBusy_ = busy;
+        setBusy(false, 0);
+    });
+    connect(Connection, &GuideConnection::busyCursor, this, [this](bool busy) { setBusy(busy); });
     connect(Connection, &GuideConnection::ftpStateChanged, this, [this](bool up) {
         StatusPanels[2]->setText(up ? QStringLiteral("FTP connected") : QStringLiteral("FTP not connected"));
         if (!up)
@@ -616,10 +619,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::setBusy(bool busy)
+void TForm1::setBusy(bool busy, int steps)
 {
-    busyDepth_ = std::max(0, busyDepth_ + (busy ? 1 : -1));
-    if (busyDepth_ > 0)
+    // The engine's pending command and the waits of this window each keep
+    // the hourglass up.
+    busyDepth_ = std::max(0, busyDepth_ + (busy ? steps : -steps));
+    if (busyDepth_ > 0 || engineBusy_)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

@@ -158,7 +158,7 @@ private:
     void buildStatusBar();
     void bindTexts();
     void applySettings(const GuideSettings &settings);
-    void setBusy(bool busy);
+    void setBusy(bool busy, int steps = 1);
     void setLampPhase(bool red);
     void showLogo(const QString &channelName);
 
@@ -171,6 +171,7 @@ private:
     bool lampRed_ = false;
     bool shownOnce_ = false;
     int busyDepth_ = 0;
+    bool engineBusy_ = false;
 };
 
 // The forms of the program, created in their order and destroyed in reverse.
