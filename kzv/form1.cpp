@@ -2,6 +2,7 @@
 
 #include "kzv/components/ma_edit_ex.h"
 #include "kzv/session/kzv_session.h"
+#include "kzv/session/receiver_files.h"
 #include "kzv/settings/kzv_settings.h"
 #include "platform/i18n.h"
 #include "platform/ini_file.h"
@@ -169,6 +170,7 @@ TForm1::TForm1(const QString &programFolder, const QString &executableFolder, Se
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 
+    setupRemotePane();
     connect(session_, &KzvSession::ftpSessionChanged, this, &TForm1::connectionChanged);
     connect(session_, &KzvSession::telnetConnectedChanged, this, &TForm1::connectionChanged);
     connect(session_, &KzvSession::telnetConnectedChanged, this,
@@ -848,6 +850,7 @@ void TForm1::loadSettings()
 
     session_->BoxUsesUtf8 = s.isUtf8;
     ShowHiddenFiles = s.ftpListAll;
+    session_->Files->ShowHiddenFiles = ShowHiddenFiles;
     CfgShowHidden->setChecked(s.ftpListAll);
     IsUTF8->setChecked(s.isUtf8);
     BoxAddressChanged = BoxAddressChanged || load.marks.boxAddressChanged;
@@ -1176,6 +1179,7 @@ void TForm1::CfgDreamIPChange()
 void TForm1::CfgShowHiddenClick()
 {
     ShowHiddenFiles = CfgShowHidden->isChecked();
+    session_->Files->ShowHiddenFiles = ShowHiddenFiles;
     SettingsIni->writeBool("Network", "FTPListAll", ShowHiddenFiles);
 }
 

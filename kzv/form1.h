@@ -38,6 +38,7 @@ class QTimer;
 class QToolBox;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWindow;
 class TMAEditEx;
 namespace platform {
@@ -244,6 +245,11 @@ public slots:
     // names the package system of that model.
     void ShowModelInSideBar();
 
+    // The remote pane (form1_remote.cpp): ListFTP shows the rows of the
+    // session's remote list; a renamed caption is sent as a rename.
+    void RefreshFtpList();
+    void ListFTPEdited(QTreeWidgetItem *item, int column);
+
     // Hooks of the pages that other parts of the program fill in.
     void AddonRefreshClick();
     void PlaylistRefreshClick();
@@ -266,6 +272,7 @@ private:
     QWidget *buildFtpPages();
     QWidget *buildSettingsPages();
     void buildStatusBar();
+    void setupRemotePane();
     void addPage(Page page, QStackedWidget *control, QWidget *widget);
     void showPage(Page page);
     void applySideBarCaptions(bool fromLanguageTable);
@@ -297,6 +304,7 @@ private:
     std::map<Page, std::pair<QStackedWidget *, QWidget *>> pages_;
     QWidget *addressRow_ = nullptr;
     bool destroyed_ = false;
+    bool fillingList_ = false;
     LanDiagramState lan_;
     bool reconnecting_ = false;
     bool noIcmpTold_ = false;

@@ -11,6 +11,10 @@ class TRC_Frame;
 class TSetEditFrm;
 class SecretStore;
 class TInfoDlg;
+class TOverwriteDlg;
+class TAttributeDlg;
+class TUpDownDlg;
+class TSymlinkDlg;
 
 extern TEditDlg *EditDlg;
 extern TGetPathDlg *GetPathDlg;
@@ -19,6 +23,10 @@ extern TRestartDlg *RestartDlg;
 extern TRC_Frame *RC_Frame;
 extern TSetEditFrm *SetEditFrm;
 extern TInfoDlg *InfoDlg;
+extern TOverwriteDlg *OverwriteDlg;
+extern TAttributeDlg *AttributeDlg;
+extern TUpDownDlg *UpDownDlg;
+extern TSymlinkDlg *SymlinkDlg;
 
 // Creates the main window (Form1) and then the dialogs, in this order:
 // TForm1, TSucheIPDlg, TEditDlg, TGetPathDlg, TOverwriteDlg, TEditorFrm,

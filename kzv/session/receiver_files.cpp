@@ -72,8 +72,8 @@ ReceiverFileAccess::ReceiverFileAccess(KzvSession &session)
         emit folderChanged(QString());
     });
     connect(ftp, &FtpClient::sessionClosed, this, [this] {
+        // CurrentFolder stays: the window returns there on reconnect
         emit networkLog(QStringLiteral("FTP Disconnected"));
-        CurrentFolder.clear();
         emit folderChanged(QStringLiteral("FTP not connected"));
     });
 }

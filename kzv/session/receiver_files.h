@@ -33,7 +33,7 @@ public:
 
     // --- remote file list of the main connection
     QList<ListingRow> Rows;     // sorted: folders, links, files
-    QByteArray CurrentFolder;   // where the main connection stands (PWD), empty when unknown
+    QByteArray CurrentFolder;   // where the main connection stands (PWD), or stood when it closed
     bool ShowHiddenFiles = false;
     QString CurrentFolderCaption() const;
 
