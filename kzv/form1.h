@@ -196,6 +196,7 @@ public:
     // The receiver and router check: echo replies received, -1 when this
     // system permits us no ICMP (PingBox unless replaced).
     std::function<int(const QString &address)> Ping;
+    int PingTimeoutMs = 4000;
     // The LAN diagram as the last reconnect left it.
     const LanDiagramState &LanDiagram() const { return lan_; }
 

@@ -2,6 +2,8 @@
 // sequence, the receiver model and paths, and the two address searches.
 #include "kzv/form1.h"
 
+#include "kzv/lan_cable.h"
+
 #include "kzv/remote/suche_ip_dlg.h"
 #include "kzv/session/kzv_session.h"
 #include "kzv/settings/kzv_settings.h"
@@ -28,48 +30,6 @@
 #include <QStyle>
 
 // ------------------------------------------------------------- diagram
-
-class LanCable : public QWidget
-{
-public:
-    // `points` in the coordinates of the parent; the cable covers their
-    // bounding box.
-    LanCable(QWidget *parent, const QList<QPoint> &points, const char *name) : QWidget(parent)
-    {
-        setObjectName(name);
-        QRect box;
-        for (const QPoint &p : points)
-            box = box.united(QRect(p, QSize(1, 1)));
-        box.adjust(-Width, -Width, Width, Width);
-        setGeometry(box);
-        for (const QPoint &p : points)
-            points_ << p - box.topLeft();
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void SetColor(CableColor color)
-    {
-        color_ = color;
-        update();
-    }
-    CableColor Color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = color_ == CableColor::Lime ? QColor(0, 255, 0)
-                         : color_ == CableColor::Yellow ? QColor(255, 255, 0)
-                                                        : QColor(255, 0, 0);
-        p.setPen(QPen(c, Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(points_.constData(), int(points_.size()));
-    }
-
-private:
-    static constexpr int Width = 4;
-    QList<QPoint> points_;
-    CableColor color_ = CableColor::Red;
-};
 
 QWidget *TForm1::buildLanDiagram(QWidget *parent)
 {
@@ -195,7 +155,7 @@ void TForm1::DetectBoxModel()
 
 int TForm1::pingOrTell(const QString &address)
 {
-    const int replies = Ping ? Ping(address) : PingBox(address, 4000, Echo);
+    const int replies = Ping ? Ping(address) : PingBox(address, PingTimeoutMs, Echo);
     if (replies >= 0)
         return replies;
     // No ICMP for us here: the check cannot be made, so the address counts
@@ -233,6 +193,8 @@ void TForm1::CfgReconnectClick()
     lan_.Reset();
     paintCables();
     QCoreApplication::processEvents();
+    // the transfer dialog's connection would go on reading the old receiver
+    s.CloseTransferConnection();
     if (wasOpen)
         platform::PumpingDelay(ReconnectPauseMs);
 

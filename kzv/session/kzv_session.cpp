@@ -1,6 +1,7 @@
 #include "kzv/session/kzv_session.h"
 
 #include "kzv/session/receiver_files.h"
+#include "kzv/session/transfer_engine.h"
 #include "platform/ftp_client.h"
 #include "platform/telnet_login.h"
 #include "platform/telnet_session.h"
@@ -15,7 +16,7 @@ KzvSession::KzvSession(QObject *parent)
       Files(new ReceiverFileAccess(*this)),
       TelnetLogin1(new platform::TelnetLogin(Telnet1, this))
 {
-    connect(TelnetLogin1, &platform::TelnetLogin::loginStageChanged, this, [this](int stage) { LoginStage = stage; });
+    connect(Telnet1, &platform::TelnetSession::stringMatched, this, &KzvSession::Telnet1StringMatch);
     connect(TelnetLogin1, &platform::TelnetLogin::promptSeen, CommandRunner, &RemoteCommandRunner::TelnetPromptSeen);
     connect(CommandRunner, &RemoteCommandRunner::telnetConnectedChanged, this,
             &KzvSession::SetTelnetConnected);
@@ -46,8 +47,20 @@ platform::LoginResult KzvSession::LoginTelnet(const QString &host, const QString
     return result;
 }
 
+void KzvSession::Telnet1StringMatch(int id)
+{
+    if (id == platform::TelnetLogin::LoginPrompt)
+        LoginStage = 1;
+    else if (id == platform::TelnetLogin::PasswordPrompt)
+        LoginStage = 2;
+}
+
 bool KzvSession::LoginFtp(const QString &host, const QString &user, const QString &password, bool passive)
 {
+    BoxAddress = host;
+    ftpUser_ = user;
+    ftpPassword_ = password;
+    ftpPassive_ = passive;
     // the transfer engine logs in with the same data when it first needs to
     Files->UpDown->LoginProvider = [host, port = FtpPort, user, password, passive] {
         return FtpLoginData{host, port, user.toUtf8(), password.toUtf8(), passive};
@@ -143,12 +156,39 @@ void KzvSession::CloseConnections()
         else
             Ftp1->quit();
     }
+    CloseTransferConnection();
     Telnet1->disconnectFromHost();
 }
 
-void KzvSession::ConnectTelnet() {}
+void KzvSession::CloseTransferConnection()
+{
+    platform::FtpClient *other = Files->UpDown->Ftp1;
+    if (!other->isConnected())
+        return;
+    if (other->isBusy())
+        other->closeConnection();
+    else
+        other->quit();
+}
 
-void KzvSession::ConnectFtp(const QString &) {}
+void KzvSession::ConnectTelnet()
+{
+    // The answers of the last login that have not fired yet still apply;
+    // otherwise the user logs in in the console.
+    if (!BoxAddress.isEmpty() && Telnet1->state() == platform::TelnetSession::State::Unconnected)
+        Telnet1->connectToHost(BoxAddress, TelnetPort);
+}
+
+void KzvSession::ConnectFtp(const QString &lastRemoteDir)
+{
+    if (BoxAddress.isEmpty() || FtpBusy || Ftp1->isConnected())
+        return;
+    if (!LoginFtp(BoxAddress, ftpUser_, ftpPassword_, ftpPassive_))
+        return;
+    if (lastRemoteDir.size() > 1)
+        Files->ChangeFolder(lastRemoteDir.toUtf8());
+    RefreshFtpList();
+}
 
 void KzvSession::RequestCommandAbort()
 {

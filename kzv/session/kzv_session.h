@@ -60,8 +60,15 @@ public:
     // result but LoggedIn leaves the telnet connection closed.
     platform::TelnetLogin *const TelnetLogin1;
     platform::LoginResult LoginTelnet(const QString &host, const QString &login, const QString &password);
-    // Opens the main FTP connection and logs in.
+    // The login's prompt events: LoginStage follows the answered prompts.
+    void Telnet1StringMatch(int id);
+    // Opens the main FTP connection and logs in; the lamp's reconnect uses
+    // the same host and login again (the password stays in memory only).
     bool LoginFtp(const QString &host, const QString &user, const QString &password, bool passive);
+    // The receiver's address of the last connect.
+    QString BoxAddress;
+    // Closes the transfer dialog's own connection (before a reconnect).
+    void CloseTransferConnection();
 
     // Reads the receiver's release files after the FTP login: model, release
     // fields, version and folder layout. Returns the protocol lines. The
@@ -144,6 +151,8 @@ signals:
     void boxModelDetected(bool veltaro);
 
 private:
+    QString ftpUser_, ftpPassword_;
+    bool ftpPassive_ = true;
     bool telnetConnected_ = false;
     bool ftpSessionUp_ = false;
 };
