@@ -1061,6 +1061,7 @@ void TForm1::GroupBar1Change(int group)
         FTPUpload->setEnabled(up);
         FTPDownload->setEnabled(up);
         MoviePath->setEnabled(CfgHDD->isChecked());
+        RefreshLocalList();
         break;
     }
     default:

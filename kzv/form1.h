@@ -250,6 +250,13 @@ public slots:
     // session's remote list; a renamed caption is sent as a rename.
     void RefreshFtpList();
     void ListFTPEdited(QTreeWidgetItem *item, int column);
+    // Enters the selected folder or link; downloads the selected remote
+    // rows into LocalFolder, uploads the selected local items.
+    void ListFTPDblClick();
+    void FTPDownloadClick();
+    void FTPUploadClick();
+    // Shows LocalFolder in LocalFTP (parent row first).
+    void RefreshLocalList();
 
     // Hooks of the pages that other parts of the program fill in.
     void AddonRefreshClick();

@@ -6,10 +6,18 @@
 
 #include "kzv/session/kzv_session.h"
 #include "kzv/session/receiver_files.h"
+#include "kzv/forms.h"
+#include "kzv/remote/small_ftp_dialogs.h"
 #include "platform/box_names.h"
+#include "platform/prompts.h"
+#include "platform/text_helpers.h"
 #include "platform/ftp_client.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -49,6 +57,19 @@ QIcon RowIcon(int imageIndex)
     }
 }
 
+// The overwrite question for an existing target; No skips it, All stops
+// asking for the rest of the job.
+bool MayOverwrite(const QString &name, bool &overwriteAll)
+{
+    if (overwriteAll || !OverwriteDlg)
+        return true;
+    OverwriteDlg->Datei->setText(name);
+    OverwriteDlg->DeleteMode = false;
+    OverwriteDlg->exec();
+    overwriteAll = OverwriteDlg->Answer == 2;
+    return OverwriteDlg->Answer != 0;
+}
+
 void Append(QPlainTextEdit *memo, const QString &line)
 {
     if (memo)
@@ -72,11 +93,22 @@ void TForm1::setupRemotePane()
     ListFTP->setItemDelegate(new RemoteNameDelegate(ListFTP));
     ListFTP->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(ListFTP, &QTreeWidget::itemChanged, this, &TForm1::ListFTPEdited);
+    connect(ListFTP, &QTreeWidget::itemDoubleClicked, this, [this] { ListFTPDblClick(); });
+    connect(FTPDownload, &QPushButton::clicked, this, &TForm1::FTPDownloadClick);
+    connect(FTPUpload, &QPushButton::clicked, this, &TForm1::FTPUploadClick);
+    LocalFTP->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(LocalFTP, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item && item->data(0, ImageRole).toInt() == ListingFolder) {
+            LocalFolder = QDir::cleanPath(QDir(LocalFolder).filePath(item->text(0)));
+            RefreshLocalList();
+        }
+    });
 
     ReceiverFileAccess *files = session_->Files;
     files->ShowHiddenFiles = ShowHiddenFiles;
     files->SelectedLocalFolder = [this] { return LocalFolder; };
     connect(files, &ReceiverFileAccess::listChanged, this, &TForm1::RefreshFtpList);
+    connect(files, &ReceiverFileAccess::localFilesChanged, this, &TForm1::RefreshLocalList);
     connect(files, &ReceiverFileAccess::folderChanged, FTPCurDir, &QLabel::setText);
     connect(files, &ReceiverFileAccess::memoLine, this, [this](const QString &line) { Append(MemoFTP, line); });
     connect(files, &ReceiverFileAccess::display, this, [this](const QString &line) {
@@ -141,4 +173,131 @@ void TForm1::ListFTPEdited(QTreeWidgetItem *item, int column)
         item->setText(0, DecodeBoxText(oldName));
     }
     fillingList_ = false;
+}
+
+// ------------------------------------------------------------- transfers
+
+void TForm1::ListFTPDblClick()
+{
+    QTreeWidgetItem *item = ListFTP->currentItem();
+    if (!item || session_->FtpBusy || item->data(0, ImageRole).toInt() >= ListingFile)
+        return;
+    session_->Files->ChangeFolder(NameBeforeArrow(item->data(0, NameRole).toByteArray()));
+}
+
+void TForm1::RefreshLocalList()
+{
+    LocalFTP->clear();
+    if (LocalFolder.isEmpty())
+        LocalFolder = QDir::homePath();
+    QDir folder(LocalFolder);
+    QList<QTreeWidgetItem *> items;
+    auto *parent = new QTreeWidgetItem({QStringLiteral("..")});
+    parent->setIcon(0, RowIcon(ListingFolder));
+    parent->setData(0, ImageRole, ListingFolder);
+    items.append(parent);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name);
+    for (const QFileInfo &info : entries) {
+        const int kind = info.isDir() ? ListingFolder : ListingFile;
+        const QFile::Permissions p = info.permissions();
+        const int attr = ((p & QFile::ReadOwner) ? 400 : 0) + ((p & QFile::WriteOwner) ? 200 : 0)
+                         + ((p & QFile::ExeOwner) ? 100 : 0) + ((p & QFile::ReadGroup) ? 40 : 0)
+                         + ((p & QFile::WriteGroup) ? 20 : 0) + ((p & QFile::ExeGroup) ? 10 : 0)
+                         + ((p & QFile::ReadOther) ? 4 : 0) + ((p & QFile::WriteOther) ? 2 : 0)
+                         + ((p & QFile::ExeOther) ? 1 : 0);
+        auto *item = new QTreeWidgetItem({info.fileName(), info.isDir() ? QString() : QLocale().toString(info.size()),
+                                          info.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                          QString::number(attr)});
+        item->setIcon(0, RowIcon(kind));
+        item->setData(0, ImageRole, kind);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
+    }
+    LocalFTP->addTopLevelItems(items);
+}
+
+void TForm1::FTPDownloadClick()
+{
+    KzvSession &s = *session_;
+    if (s.FtpBusy)
+        return;
+    bool overwriteAll = false;
+    s.CancelRequested = false;
+    const QString localFolder = WithTrailingBackslash(LocalFolder);
+    for (int i = 0; i < ListFTP->topLevelItemCount() && !s.CancelRequested; ++i) {
+        QTreeWidgetItem *item = ListFTP->topLevelItem(i);
+        const QByteArray name = item->data(0, NameRole).toByteArray();
+        const int kind = item->data(0, ImageRole).toInt();
+        if (name == "..") {
+            item->setSelected(false);
+            continue;
+        }
+        if (!item->isSelected())
+            continue;
+        if (kind == ListingLink) {
+            ShowNotice(item->text(0) + QStringLiteral(" is a link. Transfer not possible!"));
+            continue;
+        }
+        if (kind == ListingFolder) {
+            s.Files->DownloadDirectory(s.Files->CurrentFolder, name, LocalFolder);
+            item->setSelected(false);
+            continue;
+        }
+        const QString local = localFolder + SafeLocalName(DecodeBoxFileName(name));
+        if (QFile::exists(local) && !MayOverwrite(DecodeBoxFileName(name), overwriteAll))
+            continue;
+        if (LeadingDigits(item->text(1)) != 0) {
+            s.FtpBusy = true;
+            const TransferOutcome outcome = s.Files->DownloadBoxFile(name, local, true);
+            s.FtpBusy = false;
+            if (outcome != TransferOutcome::Done)
+                Append(MemoFTP, QStringLiteral("Download canceled!"));
+        } else {
+            QFile empty(local);
+            if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                Append(MemoFTP, QStringLiteral("Download canceled!"));
+        }
+        item->setSelected(false);
+    }
+    s.CancelRequested = false;
+    s.FtpBusy = false;
+    RefreshLocalList();
+}
+
+void TForm1::FTPUploadClick()
+{
+    KzvSession &s = *session_;
+    if (s.FtpBusy)
+        return;
+    bool overwriteAll = false;
+    s.CancelRequested = false;
+    const QString localFolder = WithTrailingBackslash(LocalFolder);
+    for (int i = 0; i < LocalFTP->topLevelItemCount() && !s.CancelRequested; ++i) {
+        QTreeWidgetItem *item = LocalFTP->topLevelItem(i);
+        if (!item->isSelected() || item->text(0) == QLatin1String(".."))
+            continue;
+        const QString caption = item->text(0);
+        const QFileInfo info(localFolder + caption);
+        if (info.isDir()) {
+            s.Files->UploadDirectory(localFolder, caption);
+            item->setSelected(false);
+            continue;
+        }
+        if (info.isFile()) {
+            const bool listed = std::any_of(s.Files->Rows.cbegin(), s.Files->Rows.cend(),
+                                            [&](const ListingRow &r) { return DecodeBoxFileName(r.Name) == caption; });
+            if (listed && !MayOverwrite(caption, overwriteAll))
+                continue;
+            s.FtpBusy = true;
+            const TransferOutcome outcome = s.Files->UploadBoxFile(info.filePath(), caption, false, false);
+            s.FtpBusy = false;
+            if (outcome != TransferOutcome::Done)
+                Append(MemoFTP, QStringLiteral("Upload canceled!"));
+        }
+        item->setSelected(false);
+        s.Files->RefreshFtpList();
+    }
+    s.CancelRequested = false;
+    s.FtpBusy = false;
 }

@@ -140,6 +140,7 @@ void TUpDownDlg::FormShow()
     ProgressBar->setRange(0, 1);
     ProgressBar->setValue(0);
     shownPosition_ = -1;
+    shownClock_.invalidate();
     W1->setText(QStringLiteral("0"));
     W2->setText(QStringLiteral("0"));
     W3->setText(QStringLiteral("0"));
@@ -227,6 +228,12 @@ void TUpDownDlg::SpeedChange(int position)
 
 void TUpDownDlg::showProgress(double done, double total)
 {
+    // A screen cannot show more than a few updates a second; the first and
+    // the last figures of a transfer are always shown.
+    const bool edge = done <= 0 || done >= total;
+    if (!edge && shownClock_.isValid() && shownClock_.elapsed() < 50)
+        return;
+    shownClock_.start();
     const TransferProgressTexts t = MakeProgressTexts(Engine.ActionText, done, total);
     const int maximum = std::max(1, ProgressBarPosition(total));
     if (ProgressBar->maximum() != maximum)

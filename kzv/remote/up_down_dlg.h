@@ -6,6 +6,7 @@
 #include "kzv/session/tree_walks.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -59,4 +60,5 @@ private:
     bool jobRunning_ = false;
     bool cancelled_ = false;
     int shownPosition_ = -1;
+    QElapsedTimer shownClock_;
 };

@@ -340,7 +340,9 @@ void ReceiverFileAccess::ResetFtpState()
 
 void ReceiverFileAccess::TransferKeepAlive()
 {
-    if (!mainConnectionFree() || session_.KeepAliveRunning)
+    // FtpBusy may be set around a transfer of the engine; only a request on
+    // the main connection itself rules the PWD out.
+    if (!session_.FtpSessionUp() || session_.Ftp1->isBusy() || session_.KeepAliveRunning)
         return;
     FlagScope keepAlive(session_.KeepAliveRunning);
     session_.Ftp1->setQuiet(true);

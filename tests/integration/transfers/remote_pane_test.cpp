@@ -92,3 +92,43 @@ TEST_F(RemotePane, ListsTheFolderAndRenamesInPlace)
     EXPECT_EQ(form->StatusPanels[2]->text(), "FTP not connected");
     EXPECT_EQ(form->LastRemoteDir, QString::fromUtf8(folder));
 }
+
+TEST_F(RemotePane, DownloadsAndUploadsTheSelectedEntries)
+{
+    PutOnReceiver("remote file.bin", Pattern(300000, 11));
+    QDir().mkpath(host("remote folder/inner"));
+    PutOnReceiver("remote folder/inner/x.txt", "x");
+    ASSERT_TRUE(form->Session().Files->ChangeFolder(folder));
+
+    // into the local folder: a file and a folder
+    TempFolder target;
+    form->LocalFolder = target.path();
+    form->RefreshLocalList();
+    Item("remote file.bin")->setSelected(true);
+    Item("remote folder")->setSelected(true);
+    form->FTPDownloadClick();
+    EXPECT_EQ(ReadFile(target.file("remote file.bin")), ReadFile(host("remote file.bin")));
+    EXPECT_EQ(ReadFile(target.file("remote folder/inner/x.txt")), "x");
+    EXPECT_TRUE(form->ListFTP->selectedItems().isEmpty());
+    EXPECT_FALSE(form->Session().FtpBusy);
+
+    // and back up under other names
+    ASSERT_TRUE(QFile::rename(target.file("remote file.bin"), target.file("up file.bin")));
+    ASSERT_TRUE(QFile::rename(target.file("remote folder"), target.file("up folder")));
+    form->RefreshLocalList();
+    for (const char *name : {"up file.bin", "up folder"}) {
+        const auto found = form->LocalFTP->findItems(name, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1);
+        found.first()->setSelected(true);
+    }
+    form->FTPUploadClick();
+    EXPECT_EQ(ReadFile(host("up file.bin")), ReadFile(host("remote file.bin")));
+    EXPECT_EQ(ReadFile(host("up folder/inner/x.txt")), "x");
+    EXPECT_TRUE(Item("up folder"));
+
+    // entering folders by double click
+    form->ListFTP->setCurrentItem(Item("up folder"));
+    form->ListFTPDblClick();
+    EXPECT_EQ(form->FTPCurDir->text(), QString::fromUtf8(folder) + "/up folder");
+    EXPECT_TRUE(Item("inner"));
+}

@@ -1,5 +1,9 @@
 #include "kzv/session/hres_timer.h"
+#include "kzv/session/transfer_engine.h"
 #include "kzv/session/transfer_progress.h"
+#include "temp_folder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +122,16 @@ TEST(HresTimer, TicksAreSixtyFourBitAndResolutionIsClamped)
     EXPECT_FALSE(unsupported.Supported());
     unsupported.Start();
     EXPECT_FALSE(unsupported.Running());
+}
+
+TEST(LocalFileSize, ExactSizeBeyondFourGigabytesAndZeroWhenUnreadable)
+{
+    TempFolder folder;
+    EXPECT_EQ(LocalFileSize(folder.file("missing")), 0);
+    QFile big(folder.file("big"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(5000000123LL)); // sparse: no disk space used
+    big.close();
+    EXPECT_EQ(LocalFileSize(folder.file("big")), 5000000123.0);
+    EXPECT_EQ(LocalFileSize(folder.path()), 0); // a folder is no file
 }
