@@ -173,6 +173,7 @@ TForm1::TForm1(const QString &programFolder, const QString &executableFolder, Se
     setupRemotePane();
     connect(session_, &KzvSession::ftpSessionChanged, this, &TForm1::connectionChanged);
     connect(session_, &KzvSession::telnetConnectedChanged, this, &TForm1::connectionChanged);
+    wireTelnetLogs();
     connect(session_, &KzvSession::telnetConnectedChanged, this,
             [this](bool up) { cableConnectionChanged(up, session_->FtpSessionUp()); });
     connect(session_, &KzvSession::ftpSessionChanged, this,

@@ -291,6 +291,8 @@ private:
     QStringList rememberedFolders(QMenu *menu, int fixedItems) const;
     void connectionChanged();
     QWidget *buildLanDiagram(QWidget *parent);
+    // The shell's protocol, connection lines and state text to the window.
+    void wireTelnetLogs();
     void paintCables();
     void cableConnectionChanged(bool up, bool otherUp);
     int pingOrTell(const QString &address);

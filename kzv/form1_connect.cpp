@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QStyle>
 
 // ------------------------------------------------------------- diagram
@@ -66,6 +67,23 @@ QWidget *TForm1::buildLanDiagram(QWidget *parent)
     CfgK3 = new LanCable(diagram, {{130, 100}, {130, 114}}, "CfgK3");
     CfgK4 = new LanCable(diagram, {{130, 114}, {130, 128}}, "CfgK4");
     return diagram;
+}
+
+void TForm1::wireTelnetLogs()
+{
+    RemoteCommandRunner *runner = session_->CommandRunner;
+    connect(runner, &RemoteCommandRunner::telnetProtocol, TelnetPRT, &QPlainTextEdit::appendPlainText);
+    connect(runner, &RemoteCommandRunner::connectionLog, CfgProtokoll, &QPlainTextEdit::appendPlainText);
+    connect(runner, &RemoteCommandRunner::statusText, StatusPanels[3], &QLabel::setText);
+    connect(runner, &RemoteCommandRunner::toolsOutput, this, [this](const QString &text) {
+        // only while the Tools group is shown, exactly as received
+        if (GroupBar1->currentIndex() != GroupTools)
+            return;
+        ToolsMemo->moveCursor(QTextCursor::End);
+        ToolsMemo->insertPlainText(text);
+        scrollToEnd(ToolsMemo);
+    });
+    StatusPanels[3]->setText(QStringLiteral("Telnet not connected"));
 }
 
 void TForm1::paintCables()
@@ -209,7 +227,9 @@ void TForm1::CfgReconnectClick()
     if (!UsedAsTyped(address)) {
         address = ResolveHostAddress(address, Resolver);
         if (address.isEmpty()) {
+            QApplication::restoreOverrideCursor();
             ShowNotice(QStringLiteral("Address not found"));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }
     }

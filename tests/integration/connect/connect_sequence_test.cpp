@@ -8,6 +8,8 @@
 #include "platform/i18n.h"
 #include "platform/prompts.h"
 #include "platform/secret_store.h"
+#include "platform/telnet_session.h"
+#include "platform/wait.h"
 #include "kzv/components/ma_edit_ex.h"
 #include "simulated_receiver.h"
 #include "temp_folder.h"
@@ -52,6 +54,10 @@ protected:
         form->FormActivate();
     }
     QString status() const { return form->CfgStatus->text(); }
+    static void waitUntil(std::function<bool()> done)
+    {
+        platform::WaitFor({.done = std::move(done), .aborted = nullptr, .disconnected = nullptr, .timeoutMs = 5000});
+    }
     KzvSession &session() const { return form->Session(); }
 
     TempFolder folder;
@@ -105,6 +111,10 @@ TEST_P(ConnectLayoutTest, BothConnectionsUpModelAndPathsDetected)
     EXPECT_EQ(form->CfgProtokoll->toPlainText().contains("Veltaro detected (Corvo Linux 3.2 Veltaro)"),
               c.veltaro);
     EXPECT_TRUE(form->CfgProtokoll->toPlainText().contains(QStringLiteral("VersionString=") + c.versionString));
+    // the connection lines reach the page's log, the shell's text its protocol
+    EXPECT_TRUE(form->CfgProtokoll->toPlainText().startsWith("Telnet Connected"));
+    EXPECT_FALSE(form->TelnetPRT->toPlainText().isEmpty());
+    EXPECT_EQ(form->StatusPanels[3]->text(), "Telnet connected");
     // the main connection stands at the root; the shell answers commands
     EXPECT_EQ(session().Ftp1->currentFolder(), "/");
     EXPECT_TRUE(session().RunRemoteCommand("true", true, 10000));
@@ -163,6 +173,30 @@ TEST_F(ConnectTest, AnotherReceiverInTheSameRunGetsItsOwnModel)
     EXPECT_FALSE(session().NewLayout);
     EXPECT_EQ(form->PathSettings->text(), "/etc");
     EXPECT_EQ(session().Ftp1->host(), older.address());
+}
+
+TEST_F(ConnectTest, LampsReconnectTheirOwnConnection)
+{
+    SimulatedReceiverOptions options;
+    options.withVdr = false;
+    SimulatedReceiver receiver(options);
+    ASSERT_TRUE(receiver.ok()) << qPrintable(receiver.error());
+    start(receiver.address(), receiver.password());
+    ASSERT_EQ(status(), "Netzwerk OK");
+
+    session().Ftp1->quit();
+    EXPECT_EQ(form->FtpLamp->Color(), Red);
+    form->FtpLampClick();
+    EXPECT_TRUE(session().FtpSessionUp());
+    EXPECT_EQ(form->FtpLamp->Color(), Lime);
+    EXPECT_EQ(session().Ftp1->host(), receiver.address());
+
+    session().Telnet1->disconnectFromHost();
+    waitUntil([this] { return !session().TelnetConnected(); });
+    EXPECT_EQ(form->TelnetLamp->Color(), Red);
+    form->TelnetLampClick();
+    waitUntil([this] { return session().TelnetConnected(); });
+    EXPECT_EQ(form->TelnetLamp->Color(), Lime);
 }
 
 TEST_F(ConnectTest, SilentAddressGivesReconDreamWithoutLoginOrNotice)
