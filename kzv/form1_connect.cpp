@@ -6,6 +6,7 @@
 
 #include "kzv/remote/suche_ip_dlg.h"
 #include "kzv/session/kzv_session.h"
+#include "kzv/session/receiver_files.h"
 #include "kzv/settings/kzv_settings.h"
 #include "platform/ftp_client.h"
 #include "platform/i18n.h"
@@ -241,10 +242,9 @@ void TForm1::CfgReconnectClick()
         s.LoginTelnet(address, CfgNameT->text(), CfgPassT->text());
         if (s.LoginFtp(address, CfgNameF->text(), CfgPassF->text(), FTPPassive->isChecked())
             && s.FtpSessionUp()) {
-            s.Ftp1->cwd("/");
+            s.Files->ChangeFolder("/");
             DetectBoxModel();
-            s.Ftp1->cwd("/");
-            LastRemoteDir = QStringLiteral("/");
+            s.Files->ChangeFolder("/");
             s.RefreshFtpList();
             CfgAutoClick();
         }

@@ -146,7 +146,18 @@ bool KzvSession::Busy() const
     return CommandRunning || FtpBusy || KeepAliveRunning || WaitCountdown != 0 || LoginCountdown != 0;
 }
 
-void KzvSession::KeepAlive() {}
+void KzvSession::KeepAlive()
+{
+    // A PWD whose answer nobody shows; a connection in use is left alone.
+    if (!FtpSessionUp() || FtpBusy || KeepAliveRunning || Ftp1->isBusy())
+        return;
+    KeepAliveRunning = true;
+    const bool quiet = Ftp1->quiet();
+    Ftp1->setQuiet(true);
+    Ftp1->pwd();
+    Ftp1->setQuiet(quiet);
+    KeepAliveRunning = false;
+}
 
 void KzvSession::CloseConnections()
 {

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -117,6 +118,7 @@ TEST_P(ConnectLayoutTest, BothConnectionsUpModelAndPathsDetected)
     EXPECT_EQ(form->StatusPanels[3]->text(), "Telnet connected");
     // the main connection stands at the root; the shell answers commands
     EXPECT_EQ(session().Ftp1->currentFolder(), "/");
+    EXPECT_GT(form->ListFTP->topLevelItemCount(), 0);
     EXPECT_TRUE(session().RunRemoteCommand("true", true, 10000));
     // paths from kzv.ini once Autoconfig is off, with the layout's defaults
     form->CfgAuto->setChecked(false);
@@ -183,6 +185,13 @@ TEST_F(ConnectTest, LampsReconnectTheirOwnConnection)
     ASSERT_TRUE(receiver.ok()) << qPrintable(receiver.error());
     start(receiver.address(), receiver.password());
     ASSERT_EQ(status(), "Netzwerk OK");
+
+    // the keep-alive asks without a trace in the protocols
+    const QString memo = form->MemoFTP->toPlainText();
+    session().KeepAlive();
+    EXPECT_TRUE(session().FtpSessionUp());
+    EXPECT_FALSE(session().KeepAliveRunning);
+    EXPECT_EQ(form->MemoFTP->toPlainText(), memo);
 
     session().Ftp1->quit();
     EXPECT_EQ(form->FtpLamp->Color(), Red);
