@@ -1,5 +1,6 @@
 #include "kzv/remote/suche_ip_dlg.h"
 
+#include "kzv/components/ma_edit_ex.h"
 #include "kzv/remote/edit_dlg.h"
 #include "platform/i18n.h"
 #include "platform/prompts.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,15 +40,16 @@ protected:
     }
 };
 
-QLineEdit *NumberEdit(QWidget *parent, const char *name, const QString &text, bool readOnly)
+TMAEditEx *NumberEdit(QWidget *parent, const char *name, const QString &text, bool readOnly)
 {
-    auto *edit = new QLineEdit(text, parent);
+    auto *edit = new TMAEditEx(parent);
     edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
+    edit->SetEditType(TEditExType::etNumeric);
+    edit->SetAlignment(Qt::AlignRight);
     edit->setFrame(false);
     edit->setReadOnly(readOnly);
-    if (!readOnly)
-        edit->setValidator(new QIntValidator(0, 999, edit));
+    edit->AutoTab = false;
+    edit->setText(text);
     return edit;
 }
 

@@ -8,11 +8,11 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class TEditDlg;
+class TMAEditEx;
 
 class TSucheIPDlg : public QDialog
 {
@@ -40,9 +40,9 @@ public:
     int OwnHostNumber() const { return ownHostNumber_; }
 
     QPushButton *Start;
-    QLineEdit *Basis;
-    QLineEdit *Von;
-    QLineEdit *Bis;
+    TMAEditEx *Basis;
+    TMAEditEx *Von;
+    TMAEditEx *Bis;
     QLabel *EasterEgg;
     QLabel *Label3;
     QTreeWidget *Tabelle;

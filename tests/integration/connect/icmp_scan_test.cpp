@@ -1,5 +1,6 @@
 #include "private_namespace.h"
 
+#include "kzv/components/ma_edit_ex.h"
 #include "kzv/connect_texts.h"
 #include "kzv/remote/lan_scan.h"
 #include "kzv/remote/suche_ip_dlg.h"
