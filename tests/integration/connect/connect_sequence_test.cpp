@@ -261,6 +261,24 @@ TEST_F(ConnectTest, AddressTextRules)
     EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
+TEST_F(ConnectTest, NoCheckPingsNobodyAndAnAddressWithoutServersFailsTheLogin)
+{
+    int pings = 0;
+    folder.write("kzv.ini", "[Network]\nCorvoIP=127.0.0.79\nLanType=2\nNoCheck=1\n[System]\nVersion=2.30\n");
+    form = std::make_unique<TForm1>(folder.path() + "/", folder.path() + "/", &secrets);
+    form->ReconnectPauseMs = 0;
+    form->Ping = [&pings](const QString &) { return ++pings, 1; };
+    form->FormActivate();
+    EXPECT_EQ(pings, 0);
+    EXPECT_TRUE(form->CfgV3->isChecked());
+    // nothing listens there: both logins fail, the router side is fine
+    EXPECT_EQ(form->CfgStatus->text(), "Corvion login failed!");
+    EXPECT_EQ(form->LanDiagram().cables(), (Cables{R, L, R, L, L}));
+    EXPECT_FALSE(session().TelnetConnected());
+    EXPECT_FALSE(session().FtpSessionUp());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
 TEST_F(ConnectTest, HostNameIsResolvedAndItsAddressConnected)
 {
     SimulatedReceiverOptions options;
