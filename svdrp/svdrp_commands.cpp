@@ -143,6 +143,16 @@ void SvdrpCommandEngine::send(const Request &request)
                 if (!errorLine.isEmpty())
                     CommandFailed = true;
                 CommandDone = true;
+                // The reply is handled as soon as it is in, not at the next
+                // tick: a list fills without the tick's delay. The tick still
+                // counts the time-out down.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, id] {
+                        if (id == pendingId_ && CommandDone && ReplyCountdown != 0)
+                            Timer1Timer();
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     thread->Resume();

@@ -1,8 +1,9 @@
 #pragma once
 // The SVDRP command table and the command engine that Guidedesk's and
 // Tunerview's main windows each own. One command is in flight at a time;
-// its reply is dispatched once per tick to the handler registered for its
-// code, or the command times out silently after its number of ticks.
+// its reply is dispatched to the handler registered for its code as soon as
+// it arrives (the tick looks again in case), or the command times out
+// silently after its number of ticks.
 #include <QObject>
 #include <QString>
 #include <QStringList>
