@@ -2,6 +2,7 @@
 // the real VDR. The window is not shown; the tests start the connection and
 // run the handlers the user would.
 #include "guidedesk/form1.h"
+#include "guidedesk/guide_connection.h"
 #include "guidedesk/guidedesk_texts.h"
 #include "platform/prompts.h"
 #include "platform/receiver_defaults.h"
@@ -28,9 +29,12 @@ constexpr int TickMs = 20;
 class GuideWindow
 {
 public:
-    explicit GuideWindow(const SimulatedReceiver &receiver)
-        : defaults_{receiver.login(), receiver.password()}
+    explicit GuideWindow(const SimulatedReceiver &receiver, QString factoryPassword = QString(),
+                         QString ftpPassword = QString())
+        : defaults_{receiver.login(), factoryPassword.isNull() ? receiver.password() : factoryPassword}
     {
+        if (!ftpPassword.isNull())
+            secrets_.write(SecretKeys::FtpPassword, ftpPassword);
         RegisterGuidedeskTexts();
         TForm1::Options o;
         o.programFolder = folder.path() + "/";
@@ -145,6 +149,8 @@ TEST_F(GuidedeskOnReceiver, ConnectsListsChannelsMarksTheCurrentOneAndShowsItsGu
     EXPECT_EQ(w->StatusPanels[2]->text(), "FTP connected");
     EXPECT_EQ(w->StatusPanels[3]->text(), "Telnet connected");
     EXPECT_EQ(w->StatusPanels[4]->text(), "ZKT detected"); // the new layout has /etc/lsb-release
+    EXPECT_TRUE(w->Connection->VeltaroModel);
+    EXPECT_TRUE(w->Connection->NewLayout);
 
     ASSERT_EQ(w->CListe->topLevelItemCount(), 10);
     EXPECT_EQ(w->CListe->topLevelItem(0)->text(1), "Das Erste HD");
@@ -305,6 +311,8 @@ TEST(GuidedeskStandby, WakesTheReceiverAndAReceiverWithoutSvdrpLeavesAClearState
     EXPECT_EQ(noticeTexts.first(), "Aufwecken aus Standby. Bitte 20 sec. warten...");
     EXPECT_FALSE(w.info->isVisible());
     EXPECT_EQ(w->StatusPanels[4]->text(), ""); // the old layout has no /etc/lsb-release
+    EXPECT_FALSE(w->Connection->VeltaroModel);
+    EXPECT_FALSE(w->Connection->NewLayout);
 
     // SVDRP refuses: the commands fail, the list stays empty, nothing hangs.
     ASSERT_TRUE(w.waitIdle([&] { return w.commands().contains("LSTT"); }));
@@ -314,4 +322,38 @@ TEST(GuidedeskStandby, WakesTheReceiverAndAReceiverWithoutSvdrpLeavesAClearState
     EXPECT_TRUE(prompts.notices().isEmpty());
     EXPECT_EQ(w->StatusPanels[2]->text(), "FTP connected");
     EXPECT_TRUE(w->cursor().shape() != Qt::WaitCursor);
+}
+
+TEST(GuidedeskStandby, AFailedLoginSkipsModelTestAndWakeUpButTheListIsRequested)
+{
+    SimulatedReceiver receiver({.withVdr = false, .standby = true});
+    ASSERT_TRUE(receiver.ok()) << receiver.error().toStdString();
+    platform::ScriptedPrompts prompts;
+    platform::ScopedPrompts installed(&prompts);
+    struct Case
+    {
+        const char *what;
+        QString factoryPassword, ftpPassword;
+        bool ftp, telnet;
+    };
+    const QList<Case> cases = {
+        {"telnet refused", "wrong", receiver.password(), true, false},
+        {"both refused", "wrong", QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GuideWindow w(receiver, c.factoryPassword, c.ftpPassword);
+        w->ConnectBox();
+        EXPECT_EQ(w->Connection->Ftp2Connected, c.ftp);
+        EXPECT_EQ(w->Connection->TelnetConnected, c.telnet);
+        EXPECT_EQ(w->StatusPanels[2]->text(), c.ftp ? "FTP connected" : "FTP not connected");
+        EXPECT_EQ(w->StatusPanels[3]->text(), "");
+        EXPECT_FALSE(w->Connection->VeltaroModel); // no model test
+        EXPECT_EQ(w->StatusPanels[4]->text(), "");
+        EXPECT_TRUE(QFile::exists(receiver.hostPath("/tmp/vdr.shutdown"))); // no wake-up
+        EXPECT_TRUE(QFile::exists(receiver.hostPath("/tmp/vdr.standby")));
+        EXPECT_FALSE(w.info->isVisible());
+        ASSERT_TRUE(w.waitIdle([&] { return w.commands().contains("LSTT"); }));
+        EXPECT_EQ(w.commands().value(0), "LSTC");
+    }
 }

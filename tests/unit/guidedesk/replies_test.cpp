@@ -2,6 +2,7 @@
 // current channel, logos and the time texts.
 #include "guidedesk/channel_list.h"
 #include "guidedesk/epg_entries.h"
+#include "guidedesk/guide_connection.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -213,4 +214,10 @@ TEST(GuideEpg, RunningProgressToTheMinute)
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunningProgress(c.now, c.start, c.end), c.percent) << c.now.toString().toStdString();
+}
+
+TEST(GuideShellLine, TheDoneEchoIsAppendedOnce)
+{
+    EXPECT_EQ(GuideConnection::ShellLine("rm /tmp/vdr.standby"), "rm /tmp/vdr.standby; echo \">>> DONE <<<\";");
+    EXPECT_EQ(GuideConnection::ShellLine("cd /tmp;"), "cd /tmp; echo \">>> DONE <<<\";");
 }
