@@ -74,3 +74,15 @@ int RunningProgress(const QDateTime &now, const QDateTime &start, const QDateTim
         return 0;
     return int((minuteOf(now) - from) * 100 / (to - from));
 }
+
+int RunningEntry(const QVector<EPG_ENTRY> &entries, const QDateTime &now)
+{
+    if (entries.isEmpty())
+        return -1;
+    const qint64 minute = minuteOf(now);
+    for (int i = 0; i < entries.size(); ++i) {
+        if (minuteOf(entries[i].end) > minute)
+            return i;
+    }
+    return 0;
+}

@@ -48,3 +48,9 @@ ChannelEpgReply ParseChannelEpgReply(const QStringList &reply);
 // an event that has not begun gives a negative value, one that is over more
 // than 100 (the gauge shows its limits).
 int RunningProgress(const QDateTime &now, const QDateTime &start, const QDateTime &end);
+
+// The event the channel head shows as running: the first one that has not
+// ended at `now` (to the minute). VDR still lists events that ended a while
+// ago at the top of a schedule. -1 for an empty guide; when every event has
+// ended, the first.
+int RunningEntry(const QVector<EPG_ENTRY> &entries, const QDateTime &now);

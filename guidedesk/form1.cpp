@@ -901,8 +901,8 @@ void TForm1::ParseChannelEpg()
     }
     EpgListe->addTopLevelItems(rows);
     if (!EpgEntries.isEmpty()) {
-        const EPG_ENTRY &running = EpgEntries.first();
         const QDateTime now = ClockNow.isValid() ? ClockNow : QDateTime::currentDateTime();
+        const EPG_ENTRY &running = EpgEntries[RunningEntry(EpgEntries, now)];
         RunningTime->setText(running.startTime());
         RunningName->setText(running.title);
         AktProgress->setValue(std::clamp(RunningProgress(now, running.start, running.end), 0, 100));

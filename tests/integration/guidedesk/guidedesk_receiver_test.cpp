@@ -176,7 +176,12 @@ TEST_F(GuidedeskOnReceiver, ConnectsListsChannelsMarksTheCurrentOneAndShowsItsGu
     EXPECT_TRUE(titles.contains("Wer weiß denn sowas?"));
     ASSERT_EQ(w->EpgEntries.size(), titles.size());
     EXPECT_EQ(w->EpgListe->currentItem(), w->EpgListe->topLevelItem(0));
-    EXPECT_EQ(w->RunningName->text(), titles.first());
+    // The head's running event is one that has not ended, though VDR may
+    // still list ended events first.
+    const int running = RunningEntry(w->EpgEntries, w->ClockNow.isValid() ? w->ClockNow : QDateTime::currentDateTime());
+    ASSERT_GE(running, 0);
+    EXPECT_EQ(w->RunningName->text(), w->EpgEntries[running].title);
+    EXPECT_GT(w->EpgEntries[running].end, QDateTime::currentDateTime().addSecs(-60));
     EXPECT_FALSE(w->EpgMemo->toPlainText().isEmpty());
     for (int i = 1; i < w->EpgEntries.size(); ++i)
         EXPECT_LE(w->EpgEntries[i - 1].start, w->EpgEntries[i].start);

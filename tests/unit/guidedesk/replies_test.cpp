@@ -221,3 +221,22 @@ TEST(GuideShellLine, TheDoneEchoIsAppendedOnce)
     EXPECT_EQ(GuideConnection::ShellLine("rm /tmp/vdr.standby"), "rm /tmp/vdr.standby; echo \">>> DONE <<<\";");
     EXPECT_EQ(GuideConnection::ShellLine("cd /tmp;"), "cd /tmp; echo \">>> DONE <<<\";");
 }
+
+TEST(GuideEpg, TheRunningEventIsTheFirstThatHasNotEnded)
+{
+    const QDate day(2026, 12, 13);
+    const auto entry = [&](int h, int m, int minutes) {
+        EPG_ENTRY e;
+        e.start = QDateTime(day, QTime(h, m));
+        e.end = e.start.addSecs(minutes * 60);
+        return e;
+    };
+    const QVector<EPG_ENTRY> guide = {entry(17, 0, 120), entry(19, 0, 75), entry(20, 15, 90)};
+    const auto at = [&](int h, int m) { return QDateTime(day, QTime(h, m)); };
+    EXPECT_EQ(RunningEntry(guide, at(16, 0)), 0);  // nothing begun: the first
+    EXPECT_EQ(RunningEntry(guide, at(18, 59)), 0);
+    EXPECT_EQ(RunningEntry(guide, at(19, 0)), 1);  // the first has ended
+    EXPECT_EQ(RunningEntry(guide, at(21, 0)), 2);
+    EXPECT_EQ(RunningEntry(guide, at(23, 0)), 0);  // all over: the first
+    EXPECT_EQ(RunningEntry({}, at(21, 0)), -1);
+}

@@ -320,7 +320,9 @@ TEST_F(GuideStart, GuideOfAnotherChannelNeverShowsUnderTheHead)
     f->ClockNow = QDateTime(QDate(2026, 12, 13), QTime(21, 0));
     const qint64 start = f->ClockNow.toSecsSinceEpoch() - 600;
     const auto guide = [&](const QString &id, const QString &title) {
-        return QStringList{"215-C " + id + " x", "215-E 1 " + QString::number(start) + " 1800",
+        // An event that ended, still listed first, then the running one.
+        return QStringList{"215-C " + id + " x", "215-E 1 " + QString::number(start - 3600) + " 1800",
+                           "215-T Vorher", "215-E 2 " + QString::number(start) + " 1800",
                            "215-T " + title, "215-D Beschreibung", "215 End"};
     };
     // The late reply of channel 1 is dropped.
@@ -331,13 +333,15 @@ TEST_F(GuideStart, GuideOfAnotherChannelNeverShowsUnderTheHead)
 
     f->Engine->SvdrpReply = guide("S19.2E-1-1019-2", "Zwei");
     f->ParseChannelEpg();
-    ASSERT_EQ(f->EpgListe->topLevelItemCount(), 1);
-    EXPECT_EQ(f->EpgListe->topLevelItem(0)->text(1), "Zwei");
+    ASSERT_EQ(f->EpgListe->topLevelItemCount(), 2);
+    EXPECT_EQ(f->EpgListe->topLevelItem(1)->text(1), "Zwei");
     EXPECT_EQ(f->RunningName->text(), "Zwei");
     EXPECT_EQ(f->RunningTime->text(), FormatEpochTime(start).time);
     EXPECT_EQ(f->AktProgress->value(), 33); // 10 of 30 minutes
-    f->EpgListe->setCurrentItem(f->EpgListe->topLevelItem(0));
+    f->EpgListe->setCurrentItem(f->EpgListe->topLevelItem(1));
     EXPECT_EQ(f->EpgMemo->toPlainText(), "Beschreibung\n");
+    f->EpgListe->setCurrentItem(f->EpgListe->topLevelItem(0));
+    EXPECT_EQ(f->EpgMemo->toPlainText(), "");
     EXPECT_TRUE(f->RecordBtn->isEnabled());
 
     // A reply without events empties the running event.
