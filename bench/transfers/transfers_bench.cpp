@@ -54,7 +54,7 @@ double Seconds(const std::function<bool()> &job, bool &ok)
 }
 
 // curl with a config file (the login comes from a netrc file, the many
-// transfers of a folder from the config, one connection for all of them).
+// transfers of a folder from the config, one connection for each batch).
 bool RunCurl(const QString &config)
 {
     QProcess curl;
@@ -73,6 +73,22 @@ bool WriteConfig(const QString &path, const QStringList &lines)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.write(lines.join('\n').toUtf8() + '\n');
+    return true;
+}
+
+// One curl process per batch of transfers: a single curl run over
+// thousands of URLs slows down far below its speed on a few hundred.
+constexpr int CurlBatch = 200;
+
+bool RunCurlBatches(const QString &configBase, const QStringList &common, const QList<QStringList> &transfers)
+{
+    for (qsizetype first = 0; first < transfers.size(); first += CurlBatch) {
+        QStringList lines = common;
+        for (qsizetype i = first; i < qMin<qsizetype>(first + CurlBatch, transfers.size()); ++i)
+            lines << transfers[i];
+        if (!WriteConfig(configBase, lines) || !RunCurl(configBase))
+            return false;
+    }
     return true;
 }
 
@@ -164,8 +180,24 @@ int main(int argc, char **argv)
                              .arg(QString::fromUtf8(folder));
     const QStringList common{"silent", "show-error", "netrc-file = " + Quoted(netrc)};
 
-    Best treeUpOurs, treeUpCurl, treeDownOurs, treeDownCurl;
-    Best bigDownOurs, bigDownBare, bigDownCurl, bigUpOurs, bigUpBare, bigUpCurl;
+    Best treeUpOurs, treeUpCurl, treeDownOurs, treeDownBare, treeDownCurl;
+    Best bigDownOurs, bigDownQuiet, bigDownBare, bigDownCurl, bigUpOurs, bigUpQuiet, bigUpBare, bigUpCurl;
+    // The dialog with its progress display cut off: what remains is the
+    // cost of showing and closing it.
+    // The display's own time is also clocked directly (less noisy than the
+    // difference of two transfer speeds).
+    qint64 displayNs = 0;
+    auto progressDisplay = [&](bool on) {
+        QObject::disconnect(files.UpDown, &TransferEngine::progressChanged, &dialog, nullptr);
+        if (on)
+            QObject::connect(files.UpDown, &TransferEngine::progressChanged, &dialog, [&](double done, double total) {
+                QElapsedTimer clock;
+                clock.start();
+                dialog.ShowProgress(done, total);
+                displayNs += clock.nsecsElapsed();
+            });
+    };
+    double displayShareDown = 1, displayShareUp = 1;
     bool ok = true;
     for (int round = 0; round < rounds && ok; ++round) {
         QDir(diskFolder + "/small").removeRecursively();
@@ -182,47 +214,62 @@ int main(int argc, char **argv)
         treeUpOurs.take(fileCount / s);
         if (!ok)
             break;
-        QStringList up = common;
-        up << "ftp-create-dirs";
+        QList<QStringList> up;
         for (int i = 0; i < fileCount; ++i) {
             const QString name = QString("file-%1.bin").arg(i, 5, 10, QChar('0'));
-            up << "upload-file = " + Quoted(smallTree + "/" + name) << "url = " + Quoted(base + "small-curl/" + name);
+            up.append({"upload-file = " + Quoted(smallTree + "/" + name), "url = " + Quoted(base + "small-curl/" + name)});
         }
-        WriteConfig(work.filePath("up.cfg"), up);
-        s = Seconds([&] { return RunCurl(work.filePath("up.cfg")); }, ok);
+        session.Ftp1->makeFolder(folder + "/small-curl");
+        s = Seconds([&] { return RunCurlBatches(work.filePath("up.cfg"), common, up); }, ok);
         treeUpCurl.take(fileCount / s);
 
-        s = Seconds([&] {
-            return files.DownloadDirectory(folder, "small", work.filePath("back")) == TransferOutcome::Done;
-        }, ok);
-        treeDownOurs.take(fileCount / s);
-        if (!ok || QDir(work.filePath("back/small")).count() - 2 != uint(fileCount)) {
-            std::fprintf(stderr, "the folder download is incomplete\n");
-            ok = false;
-            break;
+        for (bool shown : {true, false}) {
+            withDialog(shown);
+            QDir(work.filePath("back")).removeRecursively();
+            QDir().mkpath(work.filePath("back"));
+            s = Seconds([&] {
+                return files.DownloadDirectory(folder, "small", work.filePath("back")) == TransferOutcome::Done;
+            }, ok);
+            (shown ? treeDownOurs : treeDownBare).take(fileCount / s);
+            if (!ok || QDir(work.filePath("back/small")).count() - 2 != uint(fileCount)) {
+                std::fprintf(stderr, "the folder download is incomplete\n");
+                ok = false;
+                break;
+            }
         }
-        QStringList down = common;
+        if (!ok)
+            break;
+        QList<QStringList> down;
         for (int i = 0; i < fileCount; ++i) {
             const QString name = QString("file-%1.bin").arg(i, 5, 10, QChar('0'));
-            down << "url = " + Quoted(base + "small/" + name) << "output = " + Quoted(work.filePath("back-curl/small/" + name));
+            down.append({"url = " + Quoted(base + "small/" + name),
+                         "output = " + Quoted(work.filePath("back-curl/small/" + name))});
         }
-        WriteConfig(work.filePath("down.cfg"), down);
-        s = Seconds([&] { return RunCurl(work.filePath("down.cfg")); }, ok);
+        s = Seconds([&] { return RunCurlBatches(work.filePath("down.cfg"), common, down); }, ok);
         treeDownCurl.take(fileCount / s);
 
         // --- the large file: dialog shown, engine alone, curl
         files.RefreshFtpList();
-        for (bool shown : {true, false}) {
-            withDialog(shown);
+        enum Variant { Shown, Quiet, Bare };
+        for (Variant v : {Shown, Quiet, Bare}) {
+            withDialog(v != Bare);
+            progressDisplay(v != Quiet);
+            displayNs = 0;
             s = Seconds([&] {
                 return files.DownloadBoxFile("big-down.bin", work.filePath("big-back.bin"), true) == TransferOutcome::Done;
             }, ok);
-            (shown ? bigDownOurs : bigDownBare).take(bigBytes / 1e6 / s);
+            (v == Shown ? bigDownOurs : v == Quiet ? bigDownQuiet : bigDownBare).take(bigBytes / 1e6 / s);
+            if (v == Shown)
+                displayShareDown = qMin(displayShareDown, displayNs / 1e9 / s);
             QFile::remove(work.filePath("big-back.bin"));
+            displayNs = 0;
             s = Seconds([&] { return files.UploadBoxFile(bigLocal, "big-up.bin", false, false) == TransferOutcome::Done; }, ok);
-            (shown ? bigUpOurs : bigUpBare).take(bigBytes / 1e6 / s);
+            (v == Shown ? bigUpOurs : v == Quiet ? bigUpQuiet : bigUpBare).take(bigBytes / 1e6 / s);
+            if (v == Shown)
+                displayShareUp = qMin(displayShareUp, displayNs / 1e9 / s);
             QFile::remove(diskFolder + "/big-up.bin");
         }
+        progressDisplay(true);
         WriteConfig(work.filePath("big-down.cfg"), common + QStringList{"url = " + Quoted(base + "big-down.bin"),
                                                                         "output = " + Quoted(work.filePath("curl-big.bin"))});
         s = Seconds([&] { return RunCurl(work.filePath("big-down.cfg")); }, ok);
@@ -234,6 +281,7 @@ int main(int argc, char **argv)
         bigUpCurl.take(bigBytes / 1e6 / s);
         QFile::remove(diskFolder + "/big-curl.bin");
         std::printf("round %d done\n", round + 1);
+        std::fflush(stdout);
     }
     withDialog(false);
     QDir(diskFolder).removeRecursively();
@@ -253,8 +301,14 @@ int main(int argc, char **argv)
                 bigDownOurs.value / bigDownCurl.value);
     std::printf("%-24s %12.0f %12.0f %8.2f\n", "large up (MB/s)", bigUpOurs.value, bigUpCurl.value,
                 bigUpOurs.value / bigUpCurl.value);
-    std::printf("progress display cost: download %.1f %%, upload %.1f %% (engine alone %.0f / %.0f MB/s)\n",
-                100 * (1 - bigDownOurs.value / bigDownBare.value), 100 * (1 - bigUpOurs.value / bigUpBare.value),
-                bigDownBare.value, bigUpBare.value);
+    std::printf("folder down without the dialog: %.0f files/s\n", treeDownBare.value);
+    std::printf("large file, MB/s down / up: dialog %.0f / %.0f, dialog without progress display %.0f / %.0f, "
+                "engine alone %.0f / %.0f\n",
+                bigDownOurs.value, bigUpOurs.value, bigDownQuiet.value, bigUpQuiet.value, bigDownBare.value,
+                bigUpBare.value);
+    std::printf("progress display cost from the speeds: download %.1f %%, upload %.1f %%\n",
+                100 * (1 - bigDownOurs.value / bigDownQuiet.value), 100 * (1 - bigUpOurs.value / bigUpQuiet.value));
+    std::printf("time spent in the progress display: download %.2f %%, upload %.2f %% of the transfer\n",
+                100 * displayShareDown, 100 * displayShareUp);
     return 0;
 }

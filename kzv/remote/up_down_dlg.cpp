@@ -103,19 +103,26 @@ TUpDownDlg::TUpDownDlg(ReceiverFileAccess &files, QWidget *mainWindow)
     connect(Timer2, &QTimer::timeout, this, &TUpDownDlg::Timer2Timer);
 
     connect(&Engine, &TransferEngine::fromToChanged, this, [this](const QString &from, const QString &to) {
-        From->setText(from);
-        To->setText(to);
+        pending_.From = from;
+        pending_.To = to;
+        refreshDisplay(false);
     });
-    connect(&Engine, &TransferEngine::actionChanged, this, &QWidget::setWindowTitle);
-    connect(&Engine, &TransferEngine::progressChanged, this, &TUpDownDlg::showProgress);
+    connect(&Engine, &TransferEngine::actionChanged, this, [this](const QString &action) {
+        pending_.Action = action;
+        pending_.HasProgress = false;
+        refreshDisplay(false);
+    });
+    connect(&Engine, &TransferEngine::progressChanged, this, &TUpDownDlg::ShowProgress);
     connect(&Engine, &TransferEngine::speedChanged, W3, &QLabel::setText);
 }
 
 TransferOutcome TUpDownDlg::RunModal()
 {
     FormShow();
+    activationPending_ = true;
     QTimer::singleShot(0, this, &TUpDownDlg::FormActivate);
     exec();
+    activationPending_ = false;
     // the dialog is closed: no more keep-alive, the main window back
     Timer1->stop();
     Timer2->stop();
@@ -132,6 +139,7 @@ void TUpDownDlg::FormShow()
 {
     Minimized = false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    pending_ = Display();
     From->clear();
     To->clear();
     Engine.JobFinished = false;
@@ -139,7 +147,6 @@ void TUpDownDlg::FormShow()
     cancelled_ = false;
     ProgressBar->setRange(0, 1);
     ProgressBar->setValue(0);
-    shownPosition_ = -1;
     shownClock_.invalidate();
     W1->setText(QStringLiteral("0"));
     W2->setText(QStringLiteral("0"));
@@ -151,6 +158,10 @@ void TUpDownDlg::FormShow()
 
 void TUpDownDlg::FormActivate()
 {
+    // once per showing, and never after the dialog was closed before it ran
+    if (!activationPending_ || !isVisible())
+        return;
+    activationPending_ = false;
     const int mode = Engine.TransferMode;
     const bool down = mode == TransferEngine::DownloadFileMode || mode == TransferEngine::DownloadTreeMode;
     const bool up = mode == TransferEngine::UploadFileMode || mode == TransferEngine::UploadTreeMode
@@ -163,6 +174,7 @@ void TUpDownDlg::FormActivate()
     jobRunning_ = true;
     Engine.Run();
     jobRunning_ = false;
+    refreshDisplay(true);
     if (mode >= TransferEngine::NoJobMode && !cancelled_) {
         Engine.JobFinished = false;
         return;
@@ -226,23 +238,35 @@ void TUpDownDlg::SpeedChange(int position)
     Engine.PacketDelay = position;
 }
 
-void TUpDownDlg::showProgress(double done, double total)
+void TUpDownDlg::ShowProgress(double done, double total)
 {
-    // A screen cannot show more than a few updates a second; the first and
-    // the last figures of a transfer are always shown.
-    const bool edge = done <= 0 || done >= total;
-    if (!edge && shownClock_.isValid() && shownClock_.elapsed() < 50)
+    pending_.HasProgress = true;
+    pending_.DoneBytes = done;
+    pending_.TotalBytes = total;
+    refreshDisplay(false);
+}
+
+void TUpDownDlg::refreshDisplay(bool force)
+{
+    // A screen shows no more than a few changes a second, and every label
+    // change costs a layout pass: many small files would otherwise spend
+    // more time on the display than on the transfer. The job's end shows
+    // the last state.
+    if (!force && shownClock_.isValid() && shownClock_.elapsed() < 50)
         return;
     shownClock_.start();
-    const TransferProgressTexts t = MakeProgressTexts(Engine.ActionText, done, total);
-    const int maximum = std::max(1, ProgressBarPosition(total));
+    From->setText(pending_.From);
+    To->setText(pending_.To);
+    if (!pending_.HasProgress) {
+        setWindowTitle(pending_.Action);
+        return;
+    }
+    const TransferProgressTexts t = MakeProgressTexts(Engine.ActionText, pending_.DoneBytes, pending_.TotalBytes);
+    const int maximum = std::max(1, ProgressBarPosition(pending_.TotalBytes));
     if (ProgressBar->maximum() != maximum)
         ProgressBar->setRange(0, maximum);
-    // the bar repaints only when its position moves
-    if (t.Position != shownPosition_) {
-        shownPosition_ = t.Position;
+    if (ProgressBar->value() != t.Position)
         ProgressBar->setValue(std::min(t.Position, maximum));
-    }
     setWindowTitle(t.Caption);
     if (Minimized)
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Kzv-") + t.Caption);

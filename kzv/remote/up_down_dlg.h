@@ -46,6 +46,8 @@ public slots:
     void SpeedChange(int position);
     void Timer1Timer();
     void Timer2Timer();
+    // Bar, caption and byte figures of the running transfer.
+    void ShowProgress(double done, double total);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,12 +55,19 @@ protected:
     void reject() override;
 
 private:
-    void showProgress(double done, double total);
 
     ReceiverFileAccess &files_;
     QWidget *mainWindow_;
     bool jobRunning_ = false;
+    bool activationPending_ = false;
     bool cancelled_ = false;
-    int shownPosition_ = -1;
+    // What the labels are to show; applied at most every 50 ms.
+    struct Display
+    {
+        QString From, To, Action;
+        bool HasProgress = false;
+        double DoneBytes = 0, TotalBytes = 0;
+    } pending_;
+    void refreshDisplay(bool force);
     QElapsedTimer shownClock_;
 };

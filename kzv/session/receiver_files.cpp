@@ -235,8 +235,8 @@ TransferOutcome ReceiverFileAccess::RunTransfer()
 
 TransferOutcome ReceiverFileAccess::DownloadBoxFile(const QByteArray &name, const QString &localPath, bool closeAfter)
 {
-    if (CurrentFolder.isEmpty())
-        return TransferOutcome::Failed;
+    // An unknown folder fails inside the job, so that a joined file missing
+    // this part is not completed later.
     UpDown->RemoteDir = CurrentFolder;
     UpDown->RemoteName = name;
     UpDown->LocalName = localPath;

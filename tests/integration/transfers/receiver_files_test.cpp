@@ -163,6 +163,14 @@ TEST_F(ReceiverFiles, ThreePartsJoinIntoOneFile)
     files->UpDown->ResetTransferState();
     EXPECT_EQ(ReadFile(target), all);
 
+    // another path closes the open file (complete) and starts a new one
+    EXPECT_EQ(files->DownloadBoxFile("001.ts", local.file("A.ts"), false), TransferOutcome::Done);
+    EXPECT_EQ(files->DownloadBoxFile("002.ts", local.file("B.ts"), false), TransferOutcome::Done);
+    EXPECT_EQ(ReadFile(local.file("A.ts")), ReadFile(host("001.ts")));
+    EXPECT_FALSE(QFile::exists(local.file("B.ts")));
+    files->UpDown->ResetTransferState();
+    EXPECT_EQ(ReadFile(local.file("B.ts")), ReadFile(host("002.ts")));
+
     // a part that does not arrive leaves the joined file unfinished
     const QString broken = local.file("Broken.ts");
     EXPECT_EQ(files->DownloadBoxFile("001.ts", broken, false), TransferOutcome::Done);
