@@ -252,7 +252,7 @@ void TUpDownDlg::refreshDisplay(bool force)
     // change costs a layout pass: many small files would otherwise spend
     // more time on the display than on the transfer. The job's end shows
     // the last state.
-    if (!force && shownClock_.isValid() && shownClock_.elapsed() < 50)
+    if (!force && shownClock_.isValid() && shownClock_.elapsed() < 200)
         return;
     shownClock_.start();
     From->setText(pending_.From);

@@ -61,7 +61,7 @@ private:
     bool jobRunning_ = false;
     bool activationPending_ = false;
     bool cancelled_ = false;
-    // What the labels are to show; applied at most every 50 ms.
+    // What the labels are to show; applied at most five times a second.
     struct Display
     {
         QString From, To, Action;
