@@ -159,6 +159,7 @@ public:
     // --- FTP pages
     QWidget *FTPhostPanel = nullptr;
     QLabel *FTPCurDir = nullptr;
+    QToolButton *DirBackFTP = nullptr, *RefreshFTP = nullptr;
     QTreeWidget *ListFTP = nullptr;
     QTreeWidget *LocalFTP = nullptr;
     QPlainTextEdit *MemoFTP = nullptr;
@@ -253,6 +254,8 @@ public slots:
     // Enters the selected folder or link; downloads the selected remote
     // rows into LocalFolder, uploads the selected local items.
     void ListFTPDblClick();
+    void DirBackFTPClick();
+    void RefreshFTPClick();
     void FTPDownloadClick();
     void FTPUploadClick();
     // Shows LocalFolder in LocalFTP (parent row first).

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -80,6 +82,24 @@ void Append(QPlainTextEdit *memo, const QString &line)
 
 void TForm1::setupRemotePane()
 {
+    // the folder caption with the buttons "one folder up" and "refresh"
+    if (auto *column = qobject_cast<QVBoxLayout *>(FTPhostPanel->layout())) {
+        column->removeWidget(FTPCurDir);
+        auto *row = new QHBoxLayout;
+        DirBackFTP = new QToolButton(FTPhostPanel);
+        DirBackFTP->setObjectName("DirBackFTP");
+        DirBackFTP->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent));
+        RefreshFTP = new QToolButton(FTPhostPanel);
+        RefreshFTP->setObjectName("RefreshFTP");
+        RefreshFTP->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+        RefreshFTP->setToolTip(QStringLiteral("Refresh"));
+        row->addWidget(DirBackFTP);
+        row->addWidget(FTPCurDir, 1);
+        row->addWidget(RefreshFTP);
+        column->insertLayout(0, row);
+        connect(DirBackFTP, &QToolButton::clicked, this, &TForm1::DirBackFTPClick);
+        connect(RefreshFTP, &QToolButton::clicked, this, &TForm1::RefreshFTPClick);
+    }
     ListFTP->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified"),
                               QStringLiteral("Attr")});
     const int widths[] = {120, 67, 76, 30};
@@ -183,6 +203,18 @@ void TForm1::ListFTPDblClick()
     if (!item || session_->FtpBusy || item->data(0, ImageRole).toInt() >= ListingFile)
         return;
     session_->Files->ChangeFolder(NameBeforeArrow(item->data(0, NameRole).toByteArray()));
+}
+
+void TForm1::DirBackFTPClick()
+{
+    if (!session_->FtpBusy)
+        session_->Files->FolderUp();
+}
+
+void TForm1::RefreshFTPClick()
+{
+    session_->Files->RefreshFtpList();
+    RefreshLocalList();
 }
 
 void TForm1::RefreshLocalList()

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -131,4 +132,11 @@ TEST_F(RemotePane, DownloadsAndUploadsTheSelectedEntries)
     form->ListFTPDblClick();
     EXPECT_EQ(form->FTPCurDir->text(), QString::fromUtf8(folder) + "/up folder");
     EXPECT_TRUE(Item("inner"));
+    PutOnReceiver("up folder/new.txt", "n");
+    EXPECT_FALSE(Item("new.txt"));
+    form->RefreshFTP->click();
+    EXPECT_TRUE(Item("new.txt"));
+    form->DirBackFTP->click();
+    EXPECT_EQ(form->FTPCurDir->text(), QString::fromUtf8(folder));
+    EXPECT_TRUE(Item("up file.bin"));
 }
