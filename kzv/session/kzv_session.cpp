@@ -112,9 +112,6 @@ bool KzvSession::RunRemoteCommand(const QString &line, bool wait, int timeoutMs)
     CommandRunner->setBoxUsesUtf8(BoxUsesUtf8);
     CommandRunner->setQuietCommand(QuietCommand);
     const bool ok = CommandRunner->RunRemoteCommand(line, wait, timeoutMs);
-    DoneMarker = CommandRunner->DoneMarker();
-    ErrorPrefix = CommandRunner->ErrorPrefix();
-    RemoteCommandError = CommandRunner->RemoteCommandError();
     AbortCommand = CommandRunner->AbortCommand();
     return ok;
 }

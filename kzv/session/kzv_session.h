@@ -92,13 +92,14 @@ public:
     bool FtpBusy = false;
     // A keep-alive PWD is under way; its listing output is dropped.
     bool KeepAliveRunning = false;
-    // Remote command runner state.
-    QString DoneMarker;
-    QString ErrorPrefix;
+    // Remote command runner state: the switch for the next command, and what
+    // the runner tells of the last one.
     bool QuietCommand = false;
+    const QString &DoneMarker() const { return CommandRunner->DoneMarker(); }
+    const QString &ErrorPrefix() const { return CommandRunner->ErrorPrefix(); }
+    bool RemoteCommandError() const { return CommandRunner->RemoteCommandError(); }
     bool CommandRunning = false;
     bool AbortCommand = false;
-    bool RemoteCommandError = false;
     // Set after a DELE on the main connection.
     bool DeleteDone = false;
     // Seconds of a standby wait and of the telnet login, counted down by the
