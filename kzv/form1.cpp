@@ -4,6 +4,7 @@
 #include "kzv/session/kzv_session.h"
 #include "kzv/session/receiver_files.h"
 #include "kzv/settings/kzv_settings.h"
+#include "platform/widgets/double_click_label.h"
 #include "platform/i18n.h"
 #include "platform/ini_file.h"
 #include "platform/receiver_defaults.h"
@@ -76,21 +77,6 @@ void Lamp::mousePressEvent(QMouseEvent *event)
         emit clicked();
     QFrame::mousePressEvent(event);
 }
-
-class ClickLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onDoubleClick;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (onDoubleClick)
-            onDoubleClick();
-        QLabel::mouseDoubleClickEvent(event);
-    }
-};
 
 // ------------------------------------------------------------- construction
 
@@ -422,7 +408,7 @@ QWidget *TForm1::buildNetworkPage()
     grid->addWidget(loginBox("Form1.FtpLoginBox", CfgNameF, CfgPassF, "CfgNameF", "CfgPassF"), 1, 1);
 
     auto *langRow = new QHBoxLayout;
-    auto *langLabel = new ClickLabel(page);
+    auto *langLabel = new DoubleClickLabel(page);
     langLabel->setObjectName("CfgLangLabel");
     texts_->bind(langLabel, "Form1.CfgLangLabel");
     texts_->bindToolTip(langLabel, "Form1.CfgLangLabelHint");

@@ -4,6 +4,7 @@
 #include "kzv/remote/edit_dlg.h"
 #include "platform/i18n.h"
 #include "platform/prompts.h"
+#include "platform/widgets/double_click_label.h"
 #include "platform/text_helpers.h"
 
 #include <QApplication>
@@ -23,22 +24,6 @@ bool TSucheIPDlg::noIcmpTold_ = false;
 namespace {
 
 QString T(const char *id) { return platform::Text(QString::fromLatin1(id)); }
-
-// A label that reports double clicks.
-class DoubleClickLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onDoubleClick;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (onDoubleClick)
-            onDoubleClick();
-        QLabel::mouseDoubleClickEvent(event);
-    }
-};
 
 TMAEditEx *NumberEdit(QWidget *parent, const char *name, const QString &text, bool readOnly)
 {
