@@ -260,8 +260,7 @@ TransferOutcome ReceiverFileAccess::UploadBoxFile(const QString &localPath, cons
         UpDown->AppendUpload = true;
         UpDown->TransferMode = TransferEngine::UploadFileMode;
         const TransferOutcome outcome = RunTransfer();
-        if (session_.FtpSessionUp() && !session_.Ftp1->isBusy())
-            RefreshFtpList();
+        refreshAfterTransfer();
         return outcome;
     }
 
@@ -277,8 +276,10 @@ TransferOutcome ReceiverFileAccess::UploadBoxFile(const QString &localPath, cons
     if (outcome == TransferOutcome::Done && inPlace) {
         bool ok = UpDown->ListRemoteFolder(true);
         const int dot = target->lastIndexOf('.');
-        if (ok && keepBackup && dot > 0) {
-            const QByteArray backup = target->left(dot) + ".bak";
+        const QByteArray backup = dot > 0 ? target->left(dot) + ".bak" : QByteArray();
+        // A file that is its own backup name (x.bak) is simply replaced:
+        // deleting the "old backup" would delete the file itself.
+        if (ok && keepBackup && !backup.isEmpty() && backup != *target) {
             if (UpDown->ListedFileSize(backup) >= 0)
                 ok = ftp->remove(backup);
             if (ok && UpDown->ListedFileSize(*target) >= 0)

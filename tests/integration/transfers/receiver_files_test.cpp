@@ -206,6 +206,12 @@ TEST_F(ReceiverFiles, UploadBoxFileKeepsABackupAndReplacesOnlyWhenComplete)
     EXPECT_EQ(QDir(host("")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"noext", "setup.bak", "setup.conf"}));
 
+    // a file that carries the backup name itself is replaced, not lost
+    PutOnReceiver("old.bak", "old");
+    EXPECT_EQ(files->UploadBoxFile(source, "old.bak", true, false), TransferOutcome::Done);
+    EXPECT_EQ(ReadFile(host("old.bak")), "newest\n");
+    ASSERT_TRUE(QFile::remove(host("old.bak")));
+
     // append
     EXPECT_EQ(files->UploadBoxFile(source, "noext", false, true), TransferOutcome::Done);
     EXPECT_EQ(ReadFile(host("noext")), "newest\nnewest\n");
