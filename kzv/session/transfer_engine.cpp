@@ -139,9 +139,12 @@ TransferOutcome TransferEngine::Run()
         default:
             break;
         }
-    } else if (TransferMode == DownloadFileMode && !CloseAfterDownload) {
-        // a joined download with a part that never came must not get its final name
-        downloadFailed_ = downloadStream_ != nullptr;
+    } else if (TransferMode == DownloadFileMode && downloadStream_) {
+        // a joined download with a part that never came must not get its
+        // final name, also when that part was the last one
+        downloadFailed_ = true;
+        if (CloseAfterDownload)
+            ResetTransferState();
     }
     if (outcome != TransferOutcome::Done && cancelled())
         outcome = TransferOutcome::Cancelled;

@@ -179,6 +179,16 @@ TEST_F(ReceiverFiles, ThreePartsJoinIntoOneFile)
     files->UpDown->ResetTransferState();
     EXPECT_FALSE(QFile::exists(broken));
     EXPECT_TRUE(QFile::exists(broken + ".part"));
+
+    // so does a last part whose folder cannot be entered
+    const QString cut = local.file("Cut.ts");
+    EXPECT_EQ(files->DownloadBoxFile("001.ts", cut, false), TransferOutcome::Done);
+    const QByteArray folder = files->CurrentFolder;
+    files->CurrentFolder = "/no/such/folder";
+    EXPECT_EQ(files->DownloadBoxFile("002.ts", cut, true), TransferOutcome::Failed);
+    files->CurrentFolder = folder;
+    files->UpDown->ResetTransferState();
+    EXPECT_FALSE(QFile::exists(cut));
 }
 
 TEST_F(ReceiverFiles, UploadBoxFileKeepsABackupAndReplacesOnlyWhenComplete)
