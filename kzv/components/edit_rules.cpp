@@ -80,8 +80,15 @@ TrimmedText TrimFloat(const QString &text, bool toFraction)
     const int length = int(text.size());
     const int comma = int(text.indexOf(','));
     const QString integer = QString::number(LeadingWholeNumber(text));
-    const int fractionNumber = comma >= 0 ? LeadingWholeNumber(text.mid(comma + 1)) : 0;
-    const QString fraction = QStringLiteral("%1").arg(fractionNumber, 2, 10, QChar('0'));
+    // The two places after the comma are hundredths: "3,5" is 3,50, never 3,05.
+    QString fraction;
+    for (qsizetype i = comma + 1; comma >= 0 && i < text.size() && fraction.size() < 2; ++i) {
+        if (text[i].isDigit() && text[i].unicode() < 128)
+            fraction += text[i];
+        else if (text[i] != '_' && text[i] != ' ')
+            break;
+    }
+    fraction = fraction.leftJustified(2, QChar('0'));
     if (toFraction) {
         const QString t = integer + ',' + fraction;
         return {t, int(integer.size()) + 1};

@@ -88,7 +88,13 @@ TEST(EditRules, TrimFloatLayouts)
     EXPECT_EQ(toFraction.text, "12,00");
     EXPECT_EQ(toFraction.caret, 3);
     EXPECT_EQ(TrimFloat("12", true).text, "12,00");
-    EXPECT_EQ(TrimFloat("3,5", true).text, "3,05") << "the fraction is a whole number written with two digits";
+    // the places after the comma are hundredths, whatever was left empty
+    EXPECT_EQ(TrimFloat("3,5", true).text, "3,50");
+    EXPECT_EQ(TrimFloat("3,05", true).text, "3,05");
+    EXPECT_EQ(TrimFloat("3,5_", true).text, "3,50");
+    EXPECT_EQ(TrimFloat("12,500", true).text, "12,50");
+    EXPECT_EQ(TrimFloat("12,", true).text, "12,00");
+    EXPECT_EQ(TrimFloat("4,5  ", false).text, "4_,50");
     const TrimmedText padded = TrimFloat("12,50", false);
     EXPECT_EQ(padded.text, "12,50");
     EXPECT_EQ(padded.caret, 0);
