@@ -1,5 +1,6 @@
 #include "kzv/channels/channel_line.h"
 
+#include <algorithm>
 #include <climits>
 
 int NumberValue(QByteArrayView text)
@@ -69,6 +70,24 @@ int ChannelTypeOfKey(QByteArrayView key)
     return ChannelOther;
 }
 
+namespace {
+
+// The receiver writes CA system ids in hexadecimal: "D05" is a CA system,
+// not a free channel. The leading-number value holds for everything else
+// ("0" free, "1" to "3" a CAM slot, "1702" a system).
+int caNumberOf(QByteArrayView field)
+{
+    const int value = NumberValue(field);
+    if (value != 0)
+        return value;
+    const QByteArray first = TrimmedLine(field.first(field.indexOf(',') < 0 ? field.size() : field.indexOf(',')));
+    bool ok = false;
+    const qulonglong hex = first.toULongLong(&ok, 16);
+    return ok && hex != 0 ? int(std::min<qulonglong>(hex, INT_MAX)) : 0;
+}
+
+} // namespace
+
 int ParseChannelLine(QByteArrayView line, CHANNEL_ENTRY &entry)
 {
     const int keptNumber = entry.channelNumber;
@@ -101,7 +120,7 @@ int ParseChannelLine(QByteArrayView line, CHANNEL_ENTRY &entry)
         case 7: entry.tpid = field.toByteArray(); break;
         case 8:
             entry.ca = field.toByteArray();
-            entry.caNumber = NumberValue(field);
+            entry.caNumber = caNumberOf(field);
             break;
         case 9: entry.sid = field.toByteArray(); break;
         case 10: entry.nid = field.toByteArray(); break;

@@ -7,7 +7,7 @@
 // exactly as they stood (a VPID such as "5101=27", an upper-case
 // polarisation, cable parameters, a hexadecimal CA value). Number values
 // (leading-number rule) are used where a number is needed: the key, the
-// type, the CA icon.
+// type, the CA icon (a CA field such as "D05" counts as the CA system it names).
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -17,7 +17,7 @@ enum ChannelType { ChannelTv = 0, ChannelRadio = 1, ChannelOther = 2 };
 struct CHANNEL_ENTRY
 {
     int channelNumber = 0; // number in the shown list; set only for lines of the shown list
-    int caNumber = 0;      // number value of the CA field
+    int caNumber = 0;      // number value of the CA field; a hexadecimal id such as D05 is its value
     int type = ChannelOther;
     QByteArray name;       // field 1 before the first ';' (a ",short" name stays part of it)
     QByteArray provider;   // field 1 after the first ';'

@@ -46,8 +46,8 @@ TEST(ChannelViews, Filters)
         {"other", filterOf(3, nullptr, nullptr, 0), {102}},
         {"provider trimmed", filterOf(0, " Sky ", nullptr, 0), {100, 101}},
         {"source", filterOf(0, nullptr, "S13E", 0), {100, 101}},
-        {"fta", filterOf(0, nullptr, nullptr, 1), {1, 2, 3, 101}}, // D05 reads as 0
-        {"pay", filterOf(0, nullptr, nullptr, 2), {100, 102, 103}},
+        {"fta", filterOf(0, nullptr, nullptr, 1), {1, 2, 3}},
+        {"pay (D05 is a CA system)", filterOf(0, nullptr, nullptr, 2), {100, 101, 102, 103}},
         {"slot 1", filterOf(0, nullptr, nullptr, 3), {100}},
         {"slot 2", filterOf(0, nullptr, nullptr, 4), {102}},
         {"neotion", filterOf(0, nullptr, nullptr, 5), {103}},
@@ -61,7 +61,8 @@ TEST(ChannelViews, Filters)
     const std::vector<ChannelRow> rows = BouquetRows(d, ChannelFilter());
     EXPECT_EQ(rows[0].hidden, 1); // the line id
     EXPECT_EQ(TypeImageOf(rows[1].type), ImageRadio);
-    EXPECT_EQ(CaImageOf(rows[4].caNumber), ImageCaFree);
+    EXPECT_EQ(CaImageOf(rows[0].caNumber), ImageCaFree);
+    EXPECT_EQ(CaImageOf(rows[4].caNumber), ImageCaSystem) << "D05";
     EXPECT_EQ(CaImageOf(4711), ImageCaSystem);
 }
 
