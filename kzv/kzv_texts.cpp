@@ -1,6 +1,8 @@
 #include "kzv/kzv_texts.h"
 
+#include "kzv/channels/set_edit_texts.h"
 #include "kzv/connect_texts.h"
+#include "kzv/remote/small_ftp_dialogs.h"
 #include "platform/i18n.h"
 
 using platform::TextRow;
@@ -98,4 +100,8 @@ void RegisterKzvTexts()
     platform::RegisterTexts(QStringLiteral("RecEditDlg"), recEditTexts);
     platform::RegisterTexts(QStringLiteral("RestartDlg"), restartTexts);
     RegisterConnectTexts();
+    // the dialogs' tables too, so the check of every language and the
+    // export cover the whole program whichever forms exist yet
+    RegisterOverwriteTexts();
+    RegisterSetEditTexts();
 }

@@ -26,14 +26,6 @@ const TextRow overwriteTexts[] = {
     {"WillDelete", {"wird gelöscht!  Sind Sie sicher?", "will be deleted!  Are You shure?", "wordt verwijderd!  Weet u het zeker?", "sera supprimé !  Êtes-vous sûr ?", "verrà eliminato!  Sei sicuro?", "zostanie usunięty!  Czy na pewno?", "¡será eliminado!  ¿Está seguro?", "bude smazán!  Jste si jisti?"}},
 };
 
-void RegisterOverwriteTexts()
-{
-    static const bool registered = [] {
-        platform::RegisterTexts(QStringLiteral("OverwriteDlg"), overwriteTexts);
-        return true;
-    }();
-    (void)registered;
-}
 
 QPushButton *Button(const QString &text, const char *name, QWidget *parent)
 {
@@ -44,6 +36,11 @@ QPushButton *Button(const QString &text, const char *name, QWidget *parent)
 }
 
 } // namespace
+
+void RegisterOverwriteTexts()
+{
+    platform::RegisterTexts(QStringLiteral("OverwriteDlg"), overwriteTexts);
+}
 
 // ------------------------------------------------------------- TOverwriteDlg
 

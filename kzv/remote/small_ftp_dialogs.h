@@ -11,6 +11,9 @@ class QLabel;
 class QPushButton;
 class TMAEditEx;
 
+// The overwrite dialog's texts and messages in every language.
+void RegisterOverwriteTexts();
+
 // Yes / All / No before a file is overwritten or deleted.
 class TOverwriteDlg : public QDialog
 {

@@ -11,7 +11,9 @@ TEST(KzvTexts, EveryTextIdHasAllEightLanguagesAndIsUnique)
     EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
     const QStringList duplicates = platform::DuplicateTextIds();
     EXPECT_TRUE(duplicates.isEmpty()) << duplicates.join("\n").toStdString();
-    EXPECT_TRUE(platform::HasText("LangExported"));
+    // the dialogs' tables are checked with the main window's
+    for (const char *id : {"LangExported", "NoIcmpScan", "WillOverwrite", "SetEditFrm.NewBouquet"})
+        EXPECT_TRUE(platform::HasText(id)) << id;
 }
 
 TEST(KzvTexts, ExportHoldsEveryRowWithItsEightTexts)
