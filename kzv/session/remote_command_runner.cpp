@@ -133,14 +133,14 @@ bool RemoteCommandRunner::RunRemoteCommand(const QString &line, bool wait, int t
                 break;
             case platform::WaitResult::Disconnected:
                 lastResult_ = RemoteCommandResult::Disconnected;
-                pendingMarkers_ = 0;
+                forgetMarkers();
                 break;
             case platform::WaitResult::TimedOut:
                 // Still running on the receiver: interrupt it, or it would
                 // read the next command line as its input.
                 lastResult_ = RemoteCommandResult::TimedOut;
                 session_->sendCtrlC();
-                pendingMarkers_ = 0;
+                forgetMarkers();
                 break;
             }
         }
@@ -156,7 +156,7 @@ void RemoteCommandRunner::AbortRemoteCommand()
 {
     session_->sendCtrlC();
     // The interrupted line never prints its marker.
-    pendingMarkers_ = 0;
+    forgetMarkers();
     abortCommand_ = true;
     emit stateChanged();
 }
@@ -253,9 +253,17 @@ void RemoteCommandRunner::markerSeen()
     emit stateChanged();
 }
 
-void RemoteCommandRunner::resetStream()
+// No marker that is still due will come: nothing runs any more as far as
+// the activity display knows, or it would stay on for good.
+void RemoteCommandRunner::forgetMarkers()
 {
     pendingMarkers_ = 0;
+    emit activityChanged(false);
+}
+
+void RemoteCommandRunner::resetStream()
+{
+    forgetMarkers();
     line_.clear();
     markerScan_ = 0;
     questionAnswered_ = false;

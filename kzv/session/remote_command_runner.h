@@ -98,6 +98,7 @@ signals:
 private:
     void handleText(const QString &text);
     void markerSeen();
+    void forgetMarkers();
     void checkError(const QString &line);
     void resetStream();
 

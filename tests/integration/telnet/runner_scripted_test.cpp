@@ -26,6 +26,7 @@ protected:
         QObject::connect(&runner, &RemoteCommandRunner::telnetProtocol, [this](const QString &e) { protocol += e; });
         QObject::connect(&runner, &RemoteCommandRunner::connectionLog, [this](const QString &l) { log << l; });
         QObject::connect(&runner, &RemoteCommandRunner::statusText, [this](const QString &s) { status = s; });
+        QObject::connect(&runner, &RemoteCommandRunner::activityChanged, [this](bool on) { active = on; });
         // By default the server behaves like a quick shell.
         server.onLine([this](const QByteArray &line) { server.send(ScriptedTelnetServer::ShellReply(line, "")); });
         session.connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -41,6 +42,7 @@ protected:
     QString protocol;
     QStringList log;
     QString status;
+    bool active = false; // as the activity signal last said
 };
 
 TEST_F(RunnerScripted, SendsTheExtendedLineWithLineFeedAndReportsConnection)
@@ -58,6 +60,7 @@ TEST_F(RunnerScripted, SendsTheExtendedLineWithLineFeedAndReportsConnection)
     EXPECT_EQ(runner.ErrorPrefix(), "cd:");
     EXPECT_TRUE(runner.CommandSent());
     EXPECT_FALSE(runner.CommandRunning());
+    EXPECT_FALSE(active);
 }
 
 TEST_F(RunnerScripted, MarkerSplitAcrossChunksEndsTheWaitAndTheEchoDoesNot)
@@ -181,6 +184,7 @@ TEST_F(RunnerScripted, AbortEndsTheWaitAndTheNextCommandWaitsForItsOwnMarker)
     EXPECT_FALSE(runner.RunRemoteCommand("sleep 100", true));
     EXPECT_EQ(runner.lastResult(), RemoteCommandResult::Aborted);
     EXPECT_TRUE(runner.AbortCommand());
+    EXPECT_FALSE(active) << "no marker will end an interrupted command";
     EXPECT_EQ(WaitFor(Until([&] { return server.ctrlC() == 1; }, 5000)), platform::WaitResult::Done);
     platform::PumpingDelay(200);
 
@@ -195,6 +199,7 @@ TEST_F(RunnerScripted, TimeOutInterruptsTheCommand)
     clock.start();
     EXPECT_FALSE(runner.RunRemoteCommand("sleep 100", true, 200));
     EXPECT_EQ(runner.lastResult(), RemoteCommandResult::TimedOut);
+    EXPECT_FALSE(active);
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(WaitFor(Until([&] { return server.ctrlC() == 1; }, 5000)), platform::WaitResult::Done);
 }
@@ -209,6 +214,7 @@ TEST_F(RunnerScripted, DroppedConnectionEndsTheWaitAtOnce)
     clock.start();
     EXPECT_FALSE(runner.RunRemoteCommand("cat /dev/zero", true, 60000));
     EXPECT_EQ(runner.lastResult(), RemoteCommandResult::Disconnected);
+    EXPECT_FALSE(active);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(runner.TelnetConnected());
     EXPECT_EQ(log.last(), "Telnet Disconnected");
