@@ -145,15 +145,9 @@ bool KzvSession::Busy() const
 
 void KzvSession::KeepAlive()
 {
-    // A PWD whose answer nobody shows; a connection in use is left alone.
-    if (!FtpSessionUp() || FtpBusy || KeepAliveRunning || Ftp1->isBusy())
-        return;
-    KeepAliveRunning = true;
-    const bool quiet = Ftp1->quiet();
-    Ftp1->setQuiet(true);
-    Ftp1->pwd();
-    Ftp1->setQuiet(quiet);
-    KeepAliveRunning = false;
+    // Outside a transfer of the engine as well: FtpBusy rules the PWD out.
+    if (!FtpBusy)
+        Files->TransferKeepAlive();
 }
 
 void KzvSession::CloseConnections()

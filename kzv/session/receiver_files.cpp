@@ -341,12 +341,14 @@ void ReceiverFileAccess::ResetFtpState()
 
 void ReceiverFileAccess::TransferKeepAlive()
 {
-    // FtpBusy may be set around a transfer of the engine; only a request on
-    // the main connection itself rules the PWD out.
+    // A PWD whose answer nobody shows. FtpBusy may be set around a transfer
+    // of the engine; only a request on the main connection itself rules the
+    // PWD out.
     if (!session_.FtpSessionUp() || session_.Ftp1->isBusy() || session_.KeepAliveRunning)
         return;
     FlagScope keepAlive(session_.KeepAliveRunning);
+    const bool quiet = session_.Ftp1->quiet();
     session_.Ftp1->setQuiet(true);
     session_.Ftp1->pwd();
-    session_.Ftp1->setQuiet(false);
+    session_.Ftp1->setQuiet(quiet);
 }
