@@ -199,6 +199,10 @@ void TSucheIPDlg::StartClick()
         Info->setText(QStringLiteral("Scanning canceled!"));
         return;
     }
+    // A cancelled scan ends after the addresses under way; until then a new
+    // one would not start, and its rows are still coming.
+    if (scanner_->running())
+        return;
     Info->clear();
     Tabelle->clear();
     if (LeadingDigits(LocalAddress) == 0 || Basis->text().isEmpty()) {
@@ -299,7 +303,7 @@ void TSucheIPDlg::Label3DblClick()
 
 void TSucheIPDlg::EasterEggDblClick()
 {
-    if (!traceArmed_ || scanning_ || !TraceQuestion)
+    if (!traceArmed_ || scanning_ || scanner_->running() || !TraceQuestion)
         return;
     TraceQuestion->setWindowTitle(QStringLiteral("CONGRATULATION! YOU HAVE FOUND THE EASTEREGG"));
     TraceQuestion->setStyleSheet(QStringLiteral("TEditDlg { background: yellow; }"));

@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "temp_folder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,7 +209,12 @@ TEST_F(ScanDialogTest, CancelKeepsTheRowsFound)
     dlg.StartClick();
     EXPECT_EQ(dlg.Info->text(), "Scanning canceled!");
     EXPECT_FALSE(dlg.Scanning());
+    // Search again before the cancelled scan has ended: nothing starts, and
+    // the busy cursor goes when that scan ends
+    dlg.StartClick();
+    EXPECT_FALSE(dlg.Scanning());
     dlg.Scanner().waitForEnd();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     const QStringList found = rows();
     const QStringList all{"127.0.0.120", "127.0.0.121", "127.0.0.122", "127.0.0.123", "127.0.0.124",
                           "127.0.0.126", "127.0.0.128", "127.0.0.129", "127.0.0.130"};
