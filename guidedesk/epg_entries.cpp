@@ -2,8 +2,6 @@
 
 #include "svdrp/svdrp_replies.h"
 
-#include <QLocale>
-
 QString EPG_ENTRY::startDate() const
 {
     return FormatDateTime(start).date;
@@ -22,17 +20,6 @@ QString EPG_ENTRY::endDate() const
 QString EPG_ENTRY::endTime() const
 {
     return FormatDateTime(end).time;
-}
-
-EpochTexts FormatDateTime(const QDateTime &at)
-{
-    const QDateTime local = at.toLocalTime();
-    return {QLocale().toString(local.date(), QLocale::ShortFormat), local.time().toString(QStringLiteral("HH:mm"))};
-}
-
-EpochTexts FormatEpochTime(qint64 secondsSinceEpoch)
-{
-    return FormatDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
 }
 
 ChannelEpgReply ParseChannelEpgReply(const QStringList &reply)

@@ -2,6 +2,8 @@
 // One channel's guide as Guidedesk keeps it, and the conversions of its
 // times. Times are kept as real date-times and turned into text only for
 // display, so nothing reads a two-digit year back.
+#include "svdrp/svdrp_replies.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -22,16 +24,6 @@ struct EPG_ENTRY
     QString endDate() const;
     QString endTime() const;
 };
-
-struct EpochTexts
-{
-    QString date; // the day in the locale's short date format
-    QString time; // "HH:mm", 24 hours
-};
-
-// Seconds since 1970 (UTC) as local date and time texts.
-EpochTexts FormatEpochTime(qint64 secondsSinceEpoch);
-EpochTexts FormatDateTime(const QDateTime &at);
 
 struct ChannelEpgReply
 {

@@ -2,6 +2,8 @@
 
 #include "platform/text_helpers.h"
 
+#include <QLocale>
+
 namespace {
 
 bool isDigit(QChar c)
@@ -219,4 +221,15 @@ SvdrpChanReply ParseChanReply(const QString &line)
     if (!rest.isEmpty() && rest.front() == QLatin1Char(' '))
         r.name = rest.mid(1).toString();
     return r;
+}
+
+EpochTexts FormatDateTime(const QDateTime &at)
+{
+    const QDateTime local = at.toLocalTime();
+    return {QLocale().toString(local.date(), QLocale::ShortFormat), local.time().toString(QStringLiteral("HH:mm"))};
+}
+
+EpochTexts FormatEpochTime(qint64 secondsSinceEpoch)
+{
+    return FormatDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
 }

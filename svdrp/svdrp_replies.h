@@ -4,6 +4,7 @@
 // (already decoded, CR LF removed) and never fail: what does not fit the
 // format is skipped or reported as absent.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -108,3 +109,15 @@ struct SvdrpChanReply
 };
 
 SvdrpChanReply ParseChanReply(const QString &line);
+
+// Event times as the windows show them: the local day in the locale's short
+// date format and the local time of day.
+struct EpochTexts
+{
+    QString date; // the day in the short date format of the locale in use
+    QString time; // "HH:mm", 24 hours
+};
+
+// Seconds since 1970 (UTC) as local date and time texts.
+EpochTexts FormatEpochTime(qint64 secondsSinceEpoch);
+EpochTexts FormatDateTime(const QDateTime &at);

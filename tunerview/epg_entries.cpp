@@ -2,9 +2,6 @@
 
 #include "platform/text_helpers.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 #include <limits>
 #include <optional>
 
@@ -41,12 +38,6 @@ qint64 leadingNumber(QStringView text)
 }
 
 } // namespace
-
-EpochTexts FormatEpochTime(qint64 secondsSinceEpoch)
-{
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime();
-    return {QLocale().toString(local.date(), QLocale::ShortFormat), local.time().toString(QStringLiteral("HH:mm"))};
-}
 
 void ParseEventTimes(const QString &eventText, EPG_ENTRY &entry)
 {

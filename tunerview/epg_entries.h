@@ -3,6 +3,8 @@
 // <channel> now|next), a channel's whole schedule (LSTE <channel>) and the
 // CHAN reply. Reply lines come decoded from the worker thread, so the
 // receiver's text is already lossless here and needs no further conversion.
+#include "svdrp/svdrp_replies.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,15 +23,6 @@ struct EPG_ENTRY
 
     bool operator==(const EPG_ENTRY &) const = default;
 };
-
-struct EpochTexts
-{
-    QString date; // the day in the short date format of the locale in use
-    QString time; // "HH:mm", 24 hours
-};
-
-// Seconds since 1970 (UTC) as local date and time texts.
-EpochTexts FormatEpochTime(qint64 secondsSinceEpoch);
 
 // The times of an E line's text (the line from its 7th character: event id,
 // start, duration, further fields). A missing duration counts as 0.

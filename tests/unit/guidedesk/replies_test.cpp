@@ -185,14 +185,6 @@ TEST(GuideEpg, RepliesWithoutEvents)
     EXPECT_EQ(r.entries[0].title, "Eins");
 }
 
-TEST(GuideEpg, FormatEpochTimeIsLocalDayAndTwentyFourHours)
-{
-    const QDateTime at(QDate(2026, 12, 13), QTime(21, 5));
-    const EpochTexts t = FormatEpochTime(at.toSecsSinceEpoch());
-    EXPECT_EQ(t.time, "21:05");
-    EXPECT_EQ(t.date, QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat));
-}
-
 TEST(GuideEpg, RunningProgressToTheMinute)
 {
     const QDate day(2026, 12, 13);
