@@ -122,6 +122,7 @@ void SvdrpCommandEngine::send(const Request &request)
     CommandDone = false;
     CommandFailed = false;
     PendingCommand = request.code;
+    PendingCommandLine = request.line;
     ReplyCountdown = request.timeoutTicks;
     pendingId_ = request.id;
 

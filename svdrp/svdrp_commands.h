@@ -67,6 +67,7 @@ public:
     QString BoxAddress;
     int BoxSvdrpPort = 2001;
     int PendingCommand = 0;       // table code of the command in flight or last sent
+    QString PendingCommandLine;   // its whole line (word and argument), as logged after "CMD: "
     int ReplyCountdown = 0;       // ticks left for the pending command; 0 = nothing pending
     bool CommandDone = false;     // the reply of the pending command is in
     bool CommandFailed = false;   // the exchange failed or the time-out ran out

@@ -410,7 +410,11 @@ void TForm1::handleChanReply()
 
 void TForm1::handleLsteReply()
 {
-    if (EpgDialogPending) {
+    // The schedule key may be pressed while a now/next request is still out;
+    // that reply comes first and stays now/next.
+    const QString &line = Svdrp.PendingCommandLine;
+    const bool nowOrNext = line.endsWith(QLatin1String(" now")) || line.endsWith(QLatin1String(" next"));
+    if (EpgDialogPending && !nowOrNext) {
         EPGDlg->ParseEpgSchedule(Svdrp.SvdrpReply);
         ExecDialog(*EPGDlg);
         EpgDialogPending = false;

@@ -91,6 +91,7 @@ TEST_F(EngineFixture, StartSendsLogsAndDispatchesToTheHandlerOfItsCode)
             continue;
         }
         EXPECT_EQ(engine.PendingCommand, c.code);
+        EXPECT_EQ(engine.PendingCommandLine, QString::fromLatin1(c.expectedLine));
         EXPECT_EQ(engine.ReplyCountdown, Ample);
         EXPECT_TRUE(busy);
         waitIdle();

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -253,6 +255,36 @@ TEST_F(ViewerFixture, ScheduleDialogListsTheChannelsEventsAndATimeOutShowsNone)
     w->PanelEPGDblClick();
     EXPECT_TRUE(scheduleShown.isEmpty());
     EXPECT_EQ(w->EPG1->text(), "20:15 - 20:30 Tagesschau");
+}
+
+// The schedule key pressed while a now/next request is still out: the now
+// reply stays now/next, and only the schedule's own reply fills the dialog.
+TEST_F(ViewerFixture, ScheduleAskedWhileNowIsPendingReadsOnlyItsOwnReply)
+{
+    const auto normal = svdrp.answer;
+    std::function<void()> whileNowIsOut;
+    svdrp.answer = [&](const QByteArray &command) -> ScriptedSvdrpServer::Answer {
+        if (command == "LSTE 7")
+            return {"215-C S19.2E-1-1019-10307 Kanal 7\r\n"
+                    "215-E 1 " + QByteArray::number(At2015 - 3600) + " 900 0 0\r\n215-T Frühstück\r\n215-e\r\n"
+                    "215-E 2 " + QByteArray::number(At2015 - 2700) + " 900 0 0\r\n215-T Mittag\r\n"
+                    "215-e\r\n215-c\r\n215 End of EPG data\r\n"};
+        if (command == "LSTE 7 now" && whileNowIsOut) {
+            QTimer::singleShot(0, std::exchange(whileNowIsOut, nullptr));
+            return {normal(command).bytes, 300};
+        }
+        return normal(command);
+    };
+    auto w = makeWindow();
+    w->FormShow();
+    whileNowIsOut = [&] { w->FB_GreenClick(); };
+    w->LoadBtnClick();
+    EXPECT_EQ(scheduleShown, QStringList({"Frühstück", "Mittag"}));
+    EXPECT_EQ(w->EPG1->text(), "20:15 - 20:30 Tagesschau");
+    EXPECT_EQ(w->EPG2->text(), "20:30 - 22:00 Tatort");
+    EXPECT_FALSE(w->EpgDialogPending);
+    const QList<QByteArray> asked = svdrp.commands.mid(svdrp.commands.lastIndexOf("LSTE 7 now"));
+    EXPECT_EQ(asked, QList<QByteArray>({"LSTE 7 now", "LSTE 7", "LSTE 7 next"}));
 }
 
 TEST_F(ViewerFixture, HelpAndProtocolKeysShowTheirDialogs)
