@@ -7,4 +7,5 @@ if [ -z "$port" ]; then
   echo "svdrpsend.sh: VDR is not running" >&2
   exit 1
 fi
-printf '%s\r\nQUIT\r\n' "$*" | nc 127.0.0.1 "$port" | tr -d '\r'
+address=$(cat /var/run/svdrp.address 2>/dev/null)
+printf '%s\r\nQUIT\r\n' "$*" | nc "${address:-127.0.0.1}" "$port" | tr -d '\r'

@@ -8,9 +8,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -305,6 +307,45 @@ TEST_F(ReceiverTest, SvdrpAnswersFromVdr)
     EXPECT_TRUE(svdrp.command("HITK Menu").startsWith("250"));
     EXPECT_TRUE(QRegularExpression("^250 \\d+MB \\d+MB \\d+%").match(QString::fromLatin1(svdrp.command("STAT disk"))).hasMatch());
     EXPECT_TRUE(svdrp.command("QUIT").startsWith("221"));
+}
+
+// Local addresses of the TCP sockets listening on `port` (IPv4 and IPv6),
+// as the kernel lists them.
+QStringList listenersOn(quint16 port)
+{
+    QStringList found;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() < 4 || f[3] != "0A") // 0A: listening
+                continue;
+            const QList<QByteArray> local = f[1].split(':');
+            if (local.size() != 2 || local[1].toUInt(nullptr, 16) != port)
+                continue;
+            if (local[0].size() == 8) {
+                const quint32 a = qFromLittleEndian<quint32>(QByteArray::fromHex(local[0]).constData());
+                found << QHostAddress(a).toString();
+            } else {
+                found << QString::fromLatin1(local[0]);
+            }
+        }
+    }
+    return found;
+}
+
+TEST_F(ReceiverTest, EveryServerListensOnLoopbackOnly)
+{
+    for (quint16 port : {receiver_->telnetPort(), receiver_->ftpPort(), receiver_->svdrpPort(),
+                         receiver_->httpPort(), receiver_->streamPort()}) {
+        SCOPED_TRACE(port);
+        const QStringList addresses = listenersOn(port);
+        EXPECT_TRUE(addresses.contains(receiver_->address())) << addresses.join(' ').toStdString();
+        for (const QString &a : addresses)
+            EXPECT_TRUE(a.startsWith("127.")) << a.toStdString();
+    }
 }
 
 TEST_F(ReceiverTest, ShellStubsActLikeTheReceiversCommands)
