@@ -91,10 +91,14 @@ QStringList KzvSession::DetectBoxModel()
     return log;
 }
 
+QByteArray KzvSession::BoxText(const QString &text) const
+{
+    return BoxUsesUtf8 ? text.toUtf8() : text.toLatin1();
+}
+
 bool KzvSession::GetRemoteTextFile(const QString &folder, const QString &name, QStringList &lines)
 {
-    const auto bytes = [this](const QString &text) { return BoxUsesUtf8 ? text.toUtf8() : text.toLatin1(); };
-    return Files->GetRemoteTextFile(bytes(folder), bytes(name), lines);
+    return Files->GetRemoteTextFile(BoxText(folder), BoxText(name), lines);
 }
 
 void KzvSession::RefreshFtpList()
@@ -188,7 +192,7 @@ void KzvSession::ConnectFtp(const QString &lastRemoteDir)
     if (!LoginFtp(BoxAddress, ftpUser_, ftpPassword_, ftpPassive_))
         return;
     if (lastRemoteDir.size() > 1)
-        Files->ChangeFolder(lastRemoteDir.toUtf8());
+        Files->ChangeFolder(BoxText(lastRemoteDir));
     RefreshFtpList();
 }
 

@@ -152,6 +152,8 @@ signals:
     void boxModelDetected(bool veltaro);
 
 private:
+    // A path or name as the receiver spells it in bytes.
+    QByteArray BoxText(const QString &text) const;
     QString ftpUser_, ftpPassword_;
     bool ftpPassive_ = true;
     bool telnetConnected_ = false;

@@ -20,10 +20,13 @@ void ScriptedFtpServer::onNewConnection()
 {
     while (server_.hasPendingConnections()) {
         QTcpSocket *socket = server_.nextPendingConnection();
-        if (control_) {
+        // One session at a time; a closed one makes room for the next.
+        if (control_ && control_->state() != QAbstractSocket::UnconnectedState) {
             socket->abort();
             continue;
         }
+        if (control_)
+            control_->deleteLater();
         ++sessions;
         control_ = socket;
         buffer_.clear();
