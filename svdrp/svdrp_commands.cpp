@@ -35,7 +35,14 @@ SvdrpCommandEngine::SvdrpCommandEngine(int replyLineTimeoutMs, QObject *parent)
     connect(&Timer1, &QTimer::timeout, this, &SvdrpCommandEngine::Timer1Timer);
 }
 
-SvdrpCommandEngine::~SvdrpCommandEngine() = default;
+SvdrpCommandEngine::~SvdrpCommandEngine()
+{
+    // Every exchange ends within its own time-outs; wait at most that long.
+    const int boundMs = ConnectTimeout + GreetingLineTimeout + 2 * replyLineTimeoutMs_ + 1000;
+    for (const QPointer<QThread> &worker : workers_)
+        if (worker)
+            worker->wait(QDeadlineTimer(boundMs));
+}
 
 void SvdrpCommandEngine::setHandler(int code, std::function<void()> handler)
 {
@@ -156,6 +163,8 @@ void SvdrpCommandEngine::send(const Request &request)
                     Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
+    std::erase_if(workers_, [](const QPointer<QThread> &w) { return !w || w->isFinished(); });
+    workers_.emplace_back(thread);
     thread->Resume();
 
     // A failure of the exchange arrives through the delivery like a reply, so

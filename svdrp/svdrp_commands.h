@@ -5,6 +5,8 @@
 // it arrives (the tick looks again in case), or the command times out
 // silently after its number of ticks.
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
 // Table codes. LSTE appears twice: the code decides which parser reads it.
 enum SvdrpCode : int {
@@ -105,6 +108,9 @@ private:
     void finishPending();
 
     const int replyLineTimeoutMs_;
+    // Exchanges still running; the engine waits for them when it goes, so no
+    // worker thread is left inside the network code while the program ends.
+    std::vector<QPointer<QThread>> workers_;
     std::map<int, std::function<void()>> handlers_;
     std::deque<Request> queue_;
     quint64 nextId_ = 0;

@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,4 +228,25 @@ TEST_F(EngineFixture, BlockingSendReturnsAfterHandlingOrTimeOut)
 
     engine.SendSvdrpCommand(42, "x", 3); // not in the table: returns at once
     EXPECT_EQ(server.commands, (QList<QByteArray>{"CHAN 9", "LSTE 9 now"}));
+}
+
+// An engine that goes while its exchange still waits for the greeting does
+// not leave the worker thread behind: the exchange has ended (its connection
+// is closed) by the time the engine is gone.
+TEST(EngineLifetime, WaitsForItsRunningExchange)
+{
+    QTcpServer silent; // accepts and never greets
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto engine = std::make_unique<SvdrpCommandEngine>(1000);
+    engine->BoxAddress = QStringLiteral("127.0.0.1");
+    engine->BoxSvdrpPort = silent.serverPort();
+    engine->GreetingLineTimeout = 1500;
+    engine->StartSvdrpCommand(SvdrpChan, QString(), 10);
+    ASSERT_TRUE(silent.waitForNewConnection(5000));
+    QTcpSocket *peer = silent.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+
+    engine.reset();
+    // the worker closed its socket before the engine's destructor returned
+    EXPECT_TRUE(peer->state() == QAbstractSocket::UnconnectedState || peer->waitForDisconnected(300));
 }
