@@ -218,6 +218,10 @@ TEST_F(ReceiverTest, FtpListingFitsTheFixedColumnRule)
         const ListedEntry entry = ReadListingLine(line);
         if (!entry.valid || line.startsWith('d') || line.startsWith('l'))
             continue;
+        // VDR writes its files through a temporary "<name>.$$$" that may come
+        // and go between the listing and the look at the tree
+        if (entry.name.endsWith("$$$"))
+            continue;
         ++files;
         EXPECT_EQ(entry.size, QFileInfo(receiver_->hostPath("/etc/vdr/" + entry.name)).size()) << line.toStdString();
     }
