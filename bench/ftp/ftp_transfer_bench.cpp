@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "support/pattern_file.h"
+
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
@@ -38,23 +40,6 @@ struct Server
     QString ftpDir;  // the folder as the server names it
     QString diskDir; // the same folder on this machine
 };
-
-bool WriteFile(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk(4 * 1024 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < chunk.size(); ++i)
-        chunk[i] = char((i * 131 + i / 4093) & 0xff);
-    for (qint64 left = bytes; left > 0;) {
-        const qint64 n = qMin<qint64>(left, chunk.size());
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-        left -= n;
-    }
-    return true;
-}
 
 qint64 PeakRssKiB()
 {
@@ -154,7 +139,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     const QString remoteFile = server.diskDir + "/bench-down.bin";
     const QString upSource = work.filePath("up.bin");
-    if (!WriteFile(remoteFile, bytes) || !WriteFile(upSource, bytes)) {
+    if (!WritePatternFile(remoteFile, bytes) || !WritePatternFile(upSource, bytes)) {
         std::fprintf(stderr, "cannot write the test files\n");
         return 1;
     }

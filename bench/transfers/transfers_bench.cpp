@@ -22,28 +22,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/pattern_file.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
-
-bool WriteFile(const QString &path, qint64 bytes, int seed)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk(qMin<qint64>(bytes, 4 * 1024 * 1024), Qt::Uninitialized);
-    for (int i = 0; i < chunk.size(); ++i)
-        chunk[i] = char((i * 131 + seed + i / 4093) & 0xff);
-    for (qint64 left = bytes; left > 0;) {
-        const qint64 n = qMin<qint64>(left, chunk.size());
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-        left -= n;
-    }
-    return true;
-}
 
 double Seconds(const std::function<bool()> &job, bool &ok)
 {
@@ -163,12 +148,12 @@ int main(int argc, char **argv)
     const QString smallTree = work.filePath("small");
     QDir().mkpath(smallTree);
     for (int i = 0; i < fileCount; ++i)
-        if (!WriteFile(QString("%1/file-%2.bin").arg(smallTree).arg(i, 5, 10, QChar('0')), smallBytes, i)) {
+        if (!WritePatternFile(QString("%1/file-%2.bin").arg(smallTree).arg(i, 5, 10, QChar('0')), smallBytes, i)) {
             std::fprintf(stderr, "cannot write the small files\n");
             return 1;
         }
     const QString bigLocal = work.filePath("big.bin");
-    if (!WriteFile(bigLocal, bigBytes, 7) || !WriteFile(diskFolder + "/big-down.bin", bigBytes, 9)) {
+    if (!WritePatternFile(bigLocal, bigBytes, 7) || !WritePatternFile(diskFolder + "/big-down.bin", bigBytes, 9)) {
         std::fprintf(stderr, "cannot write the large files\n");
         return 1;
     }
