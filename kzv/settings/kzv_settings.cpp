@@ -85,12 +85,6 @@ std::optional<double> VersionNumberOf(const QString &version)
     return v;
 }
 
-void LoadReceiverPaths(const IniFile &ini, KzvSettings &s)
-{
-    for (const PathKey &p : PathKeys)
-        s.*p.field = ini.readString(System, p.key, s.*p.field);
-}
-
 KzvSettingsLoad LoadKzvSettings(IniFile &ini, SecretStore &secrets, const ReceiverDefaults &defaults)
 {
     KzvSettingsLoad result;

@@ -110,9 +110,6 @@ struct KzvSettingsLoad
 // passwords found in the file move into `secrets` and leave the file.
 KzvSettingsLoad LoadKzvSettings(IniFile &ini, SecretStore &secrets, const ReceiverDefaults &defaults);
 
-// Reads only the five receiver paths (automatic paths switched off).
-void LoadReceiverPaths(const IniFile &ini, KzvSettings &settings);
-
 // Writes the exit keys in the save order under their marks; clears the
 // marks that the save consumes. Returns false when a write failed.
 bool SaveKzvSettings(IniFile &ini, SecretStore &secrets, const KzvSettings &settings, KzvSettingsMarks &marks);
